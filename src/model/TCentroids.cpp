@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "model/Listing.hpp"
+
 TCentroids::TCentroids(std::string name) : name(std::move(name)) {}
 
 TCentroids::~TCentroids() {
@@ -14,11 +16,7 @@ bool TCentroids::YearExists(long year) {
 }
 
 std::vector<long> TCentroids::GetYearList() {
-  std::vector<long> years;
-  years.reserve(points.size());
-  for (const auto& entry : points)
-    years.push_back(entry.first);
-  return years;
+  return KeysOf(points);
 }
 
 TPoint* TCentroids::GetCoords(long year) {

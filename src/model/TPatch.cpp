@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "model/Listing.hpp"
+#include "model/PopulationColumn.hpp"
+
 TPatch::TPatch(std::string name, std::string label, double x, double y)
     : name(std::move(name)), label(std::move(label)), coords(new TPoint(x, y)) {}
 
@@ -15,28 +18,11 @@ bool TPatch::HasYear(long year) {
 }
 
 const double* TPatch::FindYear(long year) const {
-  if (populations.empty())
-    return nullptr;
-  long first = populations.front().first;
-  long last = populations.back().first;
-  if (year < first || year > last)
-    return nullptr;
-  // Unsigned differences cannot overflow, whatever the years.
-  auto span = static_cast<unsigned long>(last) - static_cast<unsigned long>(first);
-  auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(first);
-  if (span == populations.size() - 1)
-    return &populations[offset].second;
-  auto found = std::lower_bound(populations.begin(), populations.end(), year,
-                                [](const auto& entry, long key) { return entry.first < key; });
-  return found != populations.end() && found->first == year ? &found->second : nullptr;
+  return PopulationColumn(populations).Find(year);
 }
 
 std::vector<long> TPatch::GetYearList() {
-  std::vector<long> years;
-  years.reserve(populations.size());
-  for (const auto& entry : populations)
-    years.push_back(entry.first);
-  return years;
+  return KeysOf(populations);
 }
 
 void TPatch::SetYear(long year, double population) {

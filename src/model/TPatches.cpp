@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "model/Listing.hpp"
+
 TPatches::~TPatches() {
   for (auto& entry : patches)
     delete entry.second;
@@ -27,11 +29,7 @@ bool TPatches::PatchExists(std::string name) {
 }
 
 std::vector<std::string> TPatches::GetNames() {
-  std::vector<std::string> names;
-  names.reserve(patches.size());
-  for (const auto& entry : patches)
-    names.push_back(entry.first);
-  return names;
+  return KeysOf(patches);
 }
 
 std::vector<double> TPatches::GetPatchSizes(long year) {
@@ -47,9 +45,5 @@ std::vector<TPoint*> TPatches::GetCoordinates() {
   owned.reserve(patches.size());
   for (const auto& entry : patches)
     owned.emplace_back(new TPoint(entry.second->GetX(), entry.second->GetY()));
-  std::vector<TPoint*> points;
-  points.reserve(owned.size());
-  for (auto& point : owned)
-    points.push_back(point.release());
-  return points;
+  return ReleasePoints(owned);
 }
