@@ -5,16 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "support/ErrorMessage.hpp"
+
 TEST(TCentroids, NewSeriesIsEmpty) {
   TCentroids series("");
   EXPECT_TRUE(series.GetYearList().empty());
   EXPECT_FALSE(series.YearExists(0));
-  try {
-    series.GetCoords(0);
-    FAIL() << "no exception";
-  } catch (const char* message) {
-    EXPECT_STREQ(message, "Year does not exist.");
-  }
+  EXPECT_EQ(ErrorMessage([&] { return series.GetCoords(0); }), "Year does not exist.");
 }
 
 TEST(TCentroids, YearsAscendAndReplaceKeepsOne) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ErrorMessage.hpp"
+
 TEST(TPatches, EmptyCollection) {
   TPatches patches;
   EXPECT_EQ(patches.GetNumPatches(), 0);
@@ -36,12 +38,7 @@ TEST(TPatches, MissingPatchThrowsText) {
   patches.AddPatch(new TPatch("A", "", 0, 0));
   EXPECT_FALSE(patches.PatchExists("A "));
   EXPECT_TRUE(patches.PatchExists("A"));
-  try {
-    patches.GetPatch("a");
-    FAIL() << "no exception";
-  } catch (const char* message) {
-    EXPECT_STREQ(message, "Patch does not exist");
-  }
+  EXPECT_EQ(ErrorMessage([&] { patches.GetPatch("a"); }), "Patch does not exist");
 }
 
 TEST(TPatches, PatchSizesAndCoordinatesInNameOrder) {
@@ -64,10 +61,5 @@ TEST(TPatches, PatchSizesAndCoordinatesInNameOrder) {
 
   a->SetYear(2001, 1);
   b->SetYear(2002, 1);
-  try {
-    patches.GetPatchSizes(2001);
-    FAIL() << "no exception";
-  } catch (const char* message) {
-    EXPECT_STREQ(message, "Year does not exist");
-  }
+  EXPECT_EQ(ErrorMessage([&] { patches.GetPatchSizes(2001); }), "Year does not exist");
 }
