@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "AnalysisFixtures.hpp"
 #include "analysis/TCentroidTools.hpp"
+#include "support/PatchFixtures.hpp"
 
 using namespace TCentroidTools;
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisFixtures.hpp"
 #include "analysis/TCentroidTools.hpp"
 #include "support/ErrorMessage.hpp"
+#include "support/PatchFixtures.hpp"
 
 using namespace TCentroidTools;
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "AnalysisFixtures.hpp"
 #include "analysis/TCentroidTools.hpp"
+#include "support/PatchFixtures.hpp"
 
 using namespace TCentroidTools;
 
