@@ -11,15 +11,15 @@ TCentroids::~TCentroids() {
     delete entry.second;
 }
 
-bool TCentroids::YearExists(long year) {
+bool TCentroids::YearExists(long year) const {
   return points.find(year) != points.end();
 }
 
-std::vector<long> TCentroids::GetYearList() {
+std::vector<long> TCentroids::GetYearList() const {
   return KeysOf(points);
 }
 
-TPoint* TCentroids::GetCoords(long year) {
+TPoint* TCentroids::GetCoords(long year) const {
   auto found = points.find(year);
   if (found == points.end())
     throw "Year does not exist.";

@@ -13,7 +13,7 @@ TPatch::~TPatch() {
   delete coords;
 }
 
-bool TPatch::HasYear(long year) {
+bool TPatch::HasYear(long year) const {
   return FindYear(year) != nullptr;
 }
 
@@ -21,7 +21,7 @@ const double* TPatch::FindYear(long year) const {
   return PopulationColumn(populations).Find(year);
 }
 
-std::vector<long> TPatch::GetYearList() {
+std::vector<long> TPatch::GetYearList() const {
   return KeysOf(populations);
 }
 
@@ -42,19 +42,19 @@ void TPatch::SetYear(long year, double population) {
     minYear = year;
 }
 
-double TPatch::GetYear(long year) {
+double TPatch::GetYear(long year) const {
   const double* population = FindYear(year);
   if (population == nullptr)
     throw "Year does not exist";
   return *population;
 }
 
-TPatch* TPatch::ShallowClone() {
+TPatch* TPatch::ShallowClone() const {
   return new TPatch(name, label, coords->X(), coords->Y());
 }
 
 // The same as replaying every year through SetYear, in one copy.
-TPatch* TPatch::Clone() {
+TPatch* TPatch::Clone() const {
   std::unique_ptr<TPatch> copy(ShallowClone());
   copy->populations = populations;
   copy->minYear = minYear;
@@ -62,7 +62,7 @@ TPatch* TPatch::Clone() {
   return copy.release();
 }
 
-void TPatch::DeepClone(TPatch* target) {
+void TPatch::DeepClone(TPatch* target) const {
   for (const auto& [year, population] : populations)
     target->SetYear(year, population);
 }

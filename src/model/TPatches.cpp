@@ -17,22 +17,22 @@ void TPatches::AddPatch(TPatch* patch) {
   slot->second = owned.release();
 }
 
-TPatch* TPatches::GetPatch(std::string name) {
+TPatch* TPatches::GetPatch(std::string name) const {
   auto found = patches.find(name);
   if (found == patches.end())
     throw "Patch does not exist";
   return found->second;
 }
 
-bool TPatches::PatchExists(std::string name) {
+bool TPatches::PatchExists(std::string name) const {
   return patches.find(name) != patches.end();
 }
 
-std::vector<std::string> TPatches::GetNames() {
+std::vector<std::string> TPatches::GetNames() const {
   return KeysOf(patches);
 }
 
-std::vector<double> TPatches::GetPatchSizes(long year) {
+std::vector<double> TPatches::GetPatchSizes(long year) const {
   std::vector<double> sizes;
   sizes.reserve(patches.size());
   for (const auto& entry : patches)
@@ -40,7 +40,7 @@ std::vector<double> TPatches::GetPatchSizes(long year) {
   return sizes;
 }
 
-std::vector<TPoint*> TPatches::GetCoordinates() {
+std::vector<TPoint*> TPatches::GetCoordinates() const {
   std::vector<std::unique_ptr<TPoint>> owned;
   owned.reserve(patches.size());
   for (const auto& entry : patches)
