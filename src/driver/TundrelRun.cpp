@@ -58,13 +58,14 @@ void WriteYearRows(ReportWriter& report, const EdgeSeries& edges, double resolut
   for (long year : edges.northShifts->GetYearList()) {
     std::unique_ptr<TPoint> north(edges.northShifts->GetCoords(year));
     std::unique_ptr<TPoint> south(edges.southShifts->GetCoords(year));
-    std::string y = FormatInteger(year);
+    std::string yearField = FormatInteger(year);
     auto writeRow = [&](const auto&... kilometres) {
-      report.Line({y, FormatNumber(north->X()), FormatNumber(north->Y()), y,
+      report.Line({yearField, FormatNumber(north->X()), FormatNumber(north->Y()), yearField,
                    FormatNumber(south->X()), FormatNumber(south->Y()), kilometres...});
     };
     if (inKilometres) {
-      writeRow(y, FormatNumber(resolution * south->X()), FormatNumber(resolution * south->Y()), y,
+      writeRow(yearField, FormatNumber(resolution * south->X()),
+               FormatNumber(resolution * south->Y()), yearField,
                FormatNumber(resolution * north->X()), FormatNumber(resolution * north->Y()));
     } else {
       writeRow();
