@@ -83,21 +83,37 @@ double ReadResolution(std::string_view line) {
 
 // The patch lines, numbered from 1 in file order. The part opens at a patch-shaped line
 // with a keyword; title lines such as "Pop20 scenario, dispersal 10x" hold a keyword too
-// but lack the shape.
+// but lack the shape. Freely named patches ("Ridge", "BFF") hold none, so the run of
+// patch-shaped lines right above the opening line joins the part, first; and when
+// "Migration" comes before any opening line, the run right above it is the whole part.
 class PatchPart {
  public:
   explicit PatchPart(TPatches& patches) : patches(patches) {}
 
   void Read(std::string_view line) {
+    if (phase == Phase::kInPatches) {
+      if (Contains(line, "Migration"))
+        phase = Phase::kAfterPatches;
+      else
+        Add(ParsePatchFields(line));
+      return;
+    }
     if (phase == Phase::kAfterPatches)
       return;
-    if (phase == Phase::kBeforePatches && !(IsPatchShaped(line) && HasPatchKeyword(line)))
-      return;
+    bool patchShaped = IsPatchShaped(line);
     if (Contains(line, "Migration")) {
-      phase = Phase::kAfterPatches;
-    } else {
+      if (!runAbove.empty() || (patchShaped && HasPatchKeyword(line))) {
+        AddRunAbove();
+        phase = Phase::kAfterPatches;
+      }
+    } else if (patchShaped && HasPatchKeyword(line)) {
+      AddRunAbove();
       Add(ParsePatchFields(line));
       phase = Phase::kInPatches;
+    } else if (patchShaped) {
+      runAbove.emplace_back(ParsePatchFields(line));
+    } else {
+      runAbove.clear();
     }
   }
 
@@ -110,8 +126,16 @@ class PatchPart {
     patches.AddPatch(patch.release());
   }
 
+  void AddRunAbove() {
+    for (std::unique_ptr<TPatch>& patch : runAbove)
+      Add(patch.release());
+    runAbove.clear();
+  }
+
   TPatches& patches;
   Phase phase = Phase::kBeforePatches;
+  // The patch-shaped lines directly above the current line, while no part has opened.
+  std::vector<std::unique_ptr<TPatch>> runAbove;
   std::vector<std::string> namesByNumber;
 };
 
