@@ -1,5 +1,6 @@
 #include "driver/TundrelRun.hpp"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "analysis/TCentroidTools.hpp"
 #include "driver/NumberFormat.hpp"
+#include "driver/ReportStream.hpp"
 #include "model/TCentroids.hpp"
 #include "model/TPatches.hpp"
 #include "model/TundrelError.hpp"
@@ -93,6 +95,7 @@ class ReportWriter {
   ReportWriter(std::ostream& out, const std::string& delimiter) : out(out), delimiter(delimiter) {}
 
   void Line(std::initializer_list<std::string> fields) {
+    errno = 0;
     bool first = true;
     for (const std::string& field : fields) {
       if (!first)
@@ -101,6 +104,7 @@ class ReportWriter {
       first = false;
     }
     out << '\n' << std::flush;
+    RequireWritten(out);
   }
 
  private:
