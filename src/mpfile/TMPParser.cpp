@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "model/MessageText.hpp"
 #include "model/TundrelError.hpp"
 #include "mpfile/DecimalReader.hpp"
 #include "mpfile/LineSource.hpp"
@@ -257,20 +258,21 @@ TPatches* LoadMP(std::istream& in, long startYear) {
 }
 
 TPatches* LoadMP(std::string fileName, long startYear) {
+  std::string shownName = EscapeControlCharacters(fileName);
   std::error_code ignored;
   if (std::filesystem::is_directory(fileName, ignored)) {
-    throw TundrelError("Cannot open file: " + fileName + " (it is a directory)");
+    throw TundrelError("Cannot open file: " + shownName + " (it is a directory)");
   }
   std::ifstream in(fileName, std::ios::binary);
   if (!in.is_open())
-    throw TundrelError("Cannot open file: " + fileName);
+    throw TundrelError("Cannot open file: " + shownName);
   try {
     // The file is the reader's own, so it may read ahead in large blocks.
     BlockLines lines(in);
     return LoadChecked(in, lines, startYear);
   } catch (const TundrelError&) {
     if (in.bad())
-      throw TundrelError("Cannot read file: " + fileName);
+      throw TundrelError("Cannot read file: " + shownName);
     throw;
   }
 }
