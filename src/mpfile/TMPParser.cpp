@@ -50,10 +50,13 @@ bool Contains(std::string_view line, const char* keyword) {
   return line.find(keyword) != std::string_view::npos;
 }
 
-// At least three comma fields, the second and third whole decimal numbers.
-bool IsPatchShaped(std::string_view line) {
+// For a patch-shaped line (at least three comma fields, the second and third whole decimal
+// numbers), its length up to the end of the third field; 0 for any other line.
+std::size_t PatchShapedLength(std::string_view line) {
   std::vector<std::string_view> fields = FirstWords(line, ",", 3);
-  return fields.size() >= 3 && IsWholeDecimalNumber(fields[1]) && IsWholeDecimalNumber(fields[2]);
+  if (fields.size() < 3 || !IsWholeDecimalNumber(fields[1]) || !IsWholeDecimalNumber(fields[2]))
+    return 0;
+  return static_cast<std::size_t>(fields[2].data() + fields[2].size() - line.data());
 }
 
 bool HasPatchKeyword(std::string_view line) {
@@ -101,18 +104,20 @@ class PatchPart {
     }
     if (phase == Phase::kAfterPatches)
       return;
-    bool patchShaped = IsPatchShaped(line);
+    std::size_t shapedLength = PatchShapedLength(line);
+    bool opens = shapedLength > 0 && HasPatchKeyword(line);
     if (Contains(line, "Migration")) {
-      if (!runAbove.empty() || (patchShaped && HasPatchKeyword(line))) {
+      if (!runAbove.empty() || opens) {
         AddRunAbove();
         phase = Phase::kAfterPatches;
       }
-    } else if (patchShaped && HasPatchKeyword(line)) {
+    } else if (opens) {
       AddRunAbove();
       Add(ParsePatchFields(line));
       phase = Phase::kInPatches;
-    } else if (patchShaped) {
-      runAbove.emplace_back(ParsePatchFields(line));
+    } else if (shapedLength > 0) {
+      runAbove.append(line.substr(0, shapedLength));
+      runAbove += '\n';
     } else {
       runAbove.clear();
     }
@@ -128,15 +133,21 @@ class PatchPart {
   }
 
   void AddRunAbove() {
-    for (std::unique_ptr<TPatch>& patch : runAbove)
-      Add(patch.release());
+    std::string_view run = runAbove;
+    for (std::size_t start = 0; start < run.size();) {
+      std::size_t end = run.find('\n', start);
+      Add(ParsePatchFields(run.substr(start, end - start)));
+      start = end + 1;
+    }
     runAbove.clear();
   }
 
   TPatches& patches;
   Phase phase = Phase::kBeforePatches;
-  // The patch-shaped lines directly above the current line, while no part has opened.
-  std::vector<std::unique_ptr<TPatch>> runAbove;
+  // While no part has opened, the first three fields of each patch-shaped line directly
+  // above the current line, each ended by a line feed (which no line holds): patches are
+  // made only for a run that joins the part, and a long run that does not costs little.
+  std::string runAbove;
   std::vector<std::string> namesByNumber;
 };
 
