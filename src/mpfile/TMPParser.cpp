@@ -28,10 +28,16 @@ constexpr long kYearsReservedAhead = 1 << 16;
 // megabytes takes many times its size.
 std::vector<std::string_view> FirstWords(std::string_view text, std::string_view delimiters,
                                          std::size_t limit) {
+  // find_first_of looks each character up in the set; a set of one is a plain search,
+  // many times faster over a long word.
+  auto wordEnd = [&](std::size_t from) {
+    return delimiters.size() == 1 ? text.find(delimiters.front(), from)
+                                  : text.find_first_of(delimiters, from);
+  };
   std::vector<std::string_view> words;
   std::size_t start = text.find_first_not_of(delimiters);
   for (std::size_t count = 0; start != std::string_view::npos && count < limit; ++count) {
-    std::size_t end = text.find_first_of(delimiters, start);
+    std::size_t end = wordEnd(start);
     words.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
     if (end == std::string_view::npos)
       break;
