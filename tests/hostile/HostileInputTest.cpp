@@ -238,6 +238,18 @@ TEST(HostileFiles, LongLineCostGrowsLinearly) {
   }
 }
 
+// An endless line: the buffer doubles until the memory cap stops it, at once rather than
+// after hours of copying. (The sanitizers end a failed allocation by a report of their own.)
+TEST(HostileFiles, EndlessLineRunsOutOfMemory) {
+  if (ProgramRun::kSanitized)
+    GTEST_SKIP() << "an allocation the sanitizers refuse ends the run";
+  Scratch scratch;
+  Outcome outcome = RunBinary(scratch, Arguments("/dev/zero"));
+  SCOPED_TRACE(ProgramRun::Describe(outcome));
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err, "Out of memory\n");
+}
+
 TEST(HostileFiles, MillionLinesAfterPopAllWithoutBlockHeader) {
   Scratch scratch;
   std::string text = "Pop 1,0,0\nMigration\nPop. ALL\n";
