@@ -7,31 +7,18 @@
 #include <utility>
 
 #include "geometry/Orientation.hpp"
+#include "model/NaNLastOrder.hpp"
 
 namespace TPointTools {
 
 namespace {
 
-// Orders coordinates with every NaN above every number, so that sorting stays a strict
-// weak ordering (and terminates) even for points read from nonsense coordinates.
-bool CoordLess(double a, double b) {
-  return a < b || (!std::isnan(a) && std::isnan(b));
-}
-
 bool ByXThenY(TPoint* a, TPoint* b) {
-  if (CoordLess(a->X(), b->X()))
-    return true;
-  if (CoordLess(b->X(), a->X()))
-    return false;
-  return CoordLess(a->Y(), b->Y());
+  return PairAscendingNaNLast(a->X(), a->Y(), b->X(), b->Y());
 }
 
 bool ByYThenX(TPoint* a, TPoint* b) {
-  if (CoordLess(a->Y(), b->Y()))
-    return true;
-  if (CoordLess(b->Y(), a->Y()))
-    return false;
-  return CoordLess(a->X(), b->X());
+  return PairAscendingNaNLast(a->Y(), a->X(), b->Y(), b->X());
 }
 
 bool SamePlace(TPoint* a, TPoint* b) {
