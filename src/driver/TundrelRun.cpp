@@ -1,5 +1,6 @@
 #include "driver/TundrelRun.hpp"
 
+#include <cerrno>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -8,6 +9,7 @@
 #include "analysis/TCentroidTools.hpp"
 #include "driver/EdgeRun.hpp"
 #include "driver/NumberFormat.hpp"
+#include "driver/ReportStream.hpp"
 #include "driver/RunSettings.hpp"
 #include "model/TCentroids.hpp"
 #include "model/TPatches.hpp"
@@ -30,6 +32,7 @@ class ReportWriter {
   ReportWriter(std::ostream& out, const std::string& delimiter) : out(out), delimiter(delimiter) {}
 
   void Line(std::initializer_list<std::string> fields) {
+    errno = 0;
     bool first = true;
     for (const std::string& field : fields) {
       if (!first)
@@ -38,6 +41,7 @@ class ReportWriter {
       first = false;
     }
     out << '\n' << std::flush;
+    RequireWritten(out);
   }
 
  private:
