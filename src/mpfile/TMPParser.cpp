@@ -295,11 +295,10 @@ class ResultsReader {
   std::string header;
 };
 
-TPatches* LoadLines(LineSource& lines, long startYear) {
+TPatches* LoadLines(LineSource& lines, long startYear, std::vector<std::string>& namesByNumber) {
   std::unique_ptr<TPatches> result(new TPatches());
   bool resolutionFound = false;
   Phase phase = Phase::kBeforePatches;
-  std::vector<std::string> namesByNumber;
   std::string line;
   while (lines.Next(line)) {
     if (!resolutionFound && Contains(line, "km")) {
@@ -326,8 +325,9 @@ TPatches* LoadLines(LineSource& lines, long startYear) {
   return result.release();
 }
 
-TPatches* LoadChecked(std::istream& in, LineSource& lines, long startYear) {
-  std::unique_ptr<TPatches> result(LoadLines(lines, startYear));
+TPatches* LoadChecked(std::istream& in, LineSource& lines, long startYear,
+                      std::vector<std::string>& namesByNumber) {
+  std::unique_ptr<TPatches> result(LoadLines(lines, startYear, namesByNumber));
   if (in.bad())
     throw TundrelError("Cannot read MP file");
   return result.release();
@@ -350,10 +350,17 @@ TPatch* ParsePatchLine(std::string line) {
 
 TPatches* LoadMP(std::istream& in, long startYear) {
   StreamLines lines(in);
-  return LoadChecked(in, lines, startYear);
+  std::vector<std::string> patchLineNames;
+  return LoadChecked(in, lines, startYear, patchLineNames);
 }
 
 TPatches* LoadMP(std::string fileName, long startYear) {
+  std::vector<std::string> patchLineNames;
+  return LoadMP(fileName, startYear, patchLineNames);
+}
+
+TPatches* LoadMP(std::string fileName, long startYear, std::vector<std::string>& patchLineNames) {
+  patchLineNames.clear();
   std::error_code ignored;
   if (std::filesystem::is_directory(fileName, ignored)) {
     throw TundrelError("Cannot open file: " + fileName + " (it is a directory)");
@@ -364,7 +371,7 @@ TPatches* LoadMP(std::string fileName, long startYear) {
   try {
     // The file is the reader's own, so it may read ahead in large blocks.
     BlockLines lines(in);
-    return LoadChecked(in, lines, startYear);
+    return LoadChecked(in, lines, startYear, patchLineNames);
   } catch (const TundrelError&) {
     if (in.bad())
       throw TundrelError("Cannot read file: " + fileName);
