@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "model/SmoothingWindow.hpp"
 #include "model/TundrelError.hpp"
 
 namespace TCentroidTools {
@@ -332,9 +333,7 @@ double WindowMedian(const std::vector<double>& values, long first, long window,
 }  // namespace
 
 void RequireWindow(long window) {
-  if (window < 1) {
-    throw TundrelError("Smoothing window must be at least 1, not " + std::to_string(window));
-  }
+  RequireSmoothingWindow(window);
 }
 
 TPatches* CleanPatches(TPatches* patches, long threshold) {
