@@ -34,20 +34,6 @@ void RequireYearsToReport(const RunSettings& settings, TPatches* current, TCentr
   throw TundrelError("No years to report: " + why);
 }
 
-// Years beyond this many (a start year far outside 0 to 99999999 stretches the year list
-// to billions) would keep the run going for hours and fill memory with empty rows.
-constexpr long kMostYears = 1000000;
-
-void RequireYearSpanWithinLimit(TPatches* current) {
-  TCentroidTools::YearSpan span = TCentroidTools::GetYearSpan(current);
-  if (span.Count() > kMostYears) {
-    throw TundrelError("Too many years to report: the patches' years span " +
-                       FormatInteger(span.Count()) + " years, from " + FormatInteger(span.first) +
-                       " to " + FormatInteger(span.last) + " (at most " +
-                       FormatInteger(kMostYears) + ")");
-  }
-}
-
 void ComputeEdges(const RunSettings& settings, TPatches* current, EdgeSeries& edges) {
   edges.southCentroids.reset(TCentroidTools::GetSubpopulationWeightedMeans(
       current, settings.threshold, settings.axis, false));
@@ -93,7 +79,21 @@ void SmoothShifts(const RunSettings& settings, EdgeSeries& edges, const Progress
   edges.southShifts = std::move(south);
 }
 
+// Years beyond this many (a start year far outside 0 to 99999999 stretches the year list
+// to billions) would keep the run going for hours and fill memory with empty rows.
+constexpr long kMostYears = 1000000;
+
 }  // namespace
+
+void RequireYearSpanWithinLimit(TPatches* patches) {
+  TCentroidTools::YearSpan span = TCentroidTools::GetYearSpan(patches);
+  if (span.Count() > kMostYears) {
+    throw TundrelError("Too many years to report: the patches' years span " +
+                       FormatInteger(span.Count()) + " years, from " + FormatInteger(span.first) +
+                       " to " + FormatInteger(span.last) + " (at most " +
+                       FormatInteger(kMostYears) + ")");
+  }
+}
 
 EdgeSeries ComputeEdgeRun(const RunSettings& settings, TPatches* patches,
                           const ProgressLine& progress) {

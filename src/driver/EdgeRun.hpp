@@ -18,6 +18,11 @@ struct EdgeSeries {
 // "Reassign", ...).
 using ProgressLine = std::function<void(const std::string&)>;
 
+// Refuses patches whose year list would be absurdly long ("Too many years to report"):
+// a start year far outside 0 to 99999999 stretches it to billions of years. For every
+// analysis that goes through the whole year list.
+void RequireYearSpanWithinLimit(TPatches* patches);
+
 // The year-span check, both edges, the "No years to report" checks that come before
 // smoothing, the shifts from the burn-in year, and the smoothing asked for (shift series
 // replaced by their smoothed forms). The patches are only read.
