@@ -177,12 +177,12 @@ SEXP mp_tables(std::string file, int startYear) {
         ++value;
       }
     }
-    Rcpp::List patchTable = Rcpp::List::create(Rcpp::Named("patch") = patchNumber,
-                                               Rcpp::Named("name") = name, Rcpp::Named("x") = x,
-                                               Rcpp::Named("y") = y);
-    Rcpp::List populationTable = Rcpp::List::create(Rcpp::Named("patch") = valuePatch,
-                                                    Rcpp::Named("year") = valueYear,
-                                                    Rcpp::Named("population") = population);
+    Rcpp::List patchTable =
+        Rcpp::List::create(Rcpp::Named("patch") = patchNumber, Rcpp::Named("name") = name,
+                           Rcpp::Named("x") = x, Rcpp::Named("y") = y);
+    Rcpp::List populationTable =
+        Rcpp::List::create(Rcpp::Named("patch") = valuePatch, Rcpp::Named("year") = valueYear,
+                           Rcpp::Named("population") = population);
     return Rcpp::List::create(
         Rcpp::Named("patches") = patchTable, Rcpp::Named("populations") = populationTable,
         Rcpp::Named("resolution") = patches->GetResolution(),
@@ -242,8 +242,7 @@ SEXP run_program(std::vector<std::string> arguments) {
       argv.push_back(argument.c_str());
     std::ostringstream report, message;
     int status = RunTundrel(static_cast<int>(argv.size()), argv.data(), report, message);
-    return Rcpp::List::create(Rcpp::Named("status") = status,
-                              Rcpp::Named("report") = report.str(),
+    return Rcpp::List::create(Rcpp::Named("status") = status, Rcpp::Named("report") = report.str(),
                               Rcpp::Named("message") = message.str());
   });
 }
