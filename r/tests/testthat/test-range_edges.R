@@ -62,4 +62,10 @@ test_that("range_edges gives one row per reported year and edge, north first", {
   plain <- range_edges(example_file(), 1990, burn_in = 5)
   expect_identical(plain$year[1:2], c(1995L, 1995L))
   expect_identical(c(plain$shift_x[1:2], plain$shift_y[1:2]), rep(0, 4))
+  # The centres of the other years are those the report's shifts were taken from.
+  for (edge in c("north", "south")) {
+    rows <- plain[plain$edge == edge, ]
+    expect_identical(rows$x[1] - rows$x, rows$shift_x)
+    expect_identical(rows$y[1] - rows$y, rows$shift_y)
+  }
 })
