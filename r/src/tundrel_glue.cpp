@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "analysis/TCentroidTools.hpp"
+#include "driver/DescribeError.hpp"
 #include "driver/EdgeRun.hpp"
-#include "driver/ErrorMessage.hpp"
 #include "driver/RunSettings.hpp"
 #include "driver/TundrelRun.hpp"
 #include "model/TCentroids.hpp"
@@ -34,7 +34,7 @@ SEXP Guarded(Work work) {
   } catch (Rcpp::internal::InterruptedException&) {
     throw;
   } catch (...) {
-    message = ErrorMessage(std::current_exception());
+    message = DescribeError(std::current_exception());
   }
   return Rcpp::List::create(Rcpp::Named("error") = message);
 }
@@ -200,7 +200,7 @@ SEXP edges_of(Rcpp::List source, Rcpp::List settings) {
 SEXP centroids_of(Rcpp::List source, bool weighted) {
   return Guarded([&]() -> SEXP {
     std::unique_ptr<TPatches> patches = LoadPatches(source);
-    RequireYearSpanWithinLimit(patches.get());
+    RequireYearSpanWithinLimit(TCentroidTools::GetYearSpan(patches.get()));
     std::unique_ptr<TCentroids> series(weighted ? TCentroidTools::WeightedMeans(patches.get())
                                                 : TCentroidTools::Means(patches.get()));
     const auto& points = series->GetPointMap();
@@ -222,7 +222,7 @@ SEXP centroids_of(Rcpp::List source, bool weighted) {
 SEXP mcp_areas_of(Rcpp::List source) {
   return Guarded([&]() -> SEXP {
     std::unique_ptr<TPatches> patches = LoadPatches(source);
-    RequireYearSpanWithinLimit(patches.get());
+    RequireYearSpanWithinLimit(TCentroidTools::GetYearSpan(patches.get()));
     std::vector<long> years = TCentroidTools::MakeYearList(patches.get());
     std::vector<double> areas = TCentroidTools::GetMCPAreas(patches.get());
     Rcpp::IntegerVector year(years.size());

@@ -13,12 +13,15 @@ std::string CountOfYears(std::size_t years) {
   return std::to_string(years) + (years == 1 ? " year" : " years");
 }
 
+// Years beyond this many (a start year far outside 0 to 99999999 stretches the year list
+// to billions) would keep the run going for hours and fill memory with empty rows.
+constexpr long kMostYears = 1000000;
+
 // The shift series start at position burn-in of the year list; when there is no such
 // position the run has nothing to report, and the message says why.
-void RequireYearsToReport(const RunSettings& settings, TPatches* current, TCentroids* centroids) {
-  std::size_t years = centroids->GetYearList().size();
+void RequireYearsToReport(const RunSettings& settings, TPatches* patches, std::size_t years) {
   std::string why;
-  if (current->GetNumPatches() == 0) {
+  if (patches->GetNumPatches() == 0) {
     why = settings.patchSizeThreshold > 0 ? "cleaning removed every patch"
                                           : "the MP file has no patches";
   } else if (years == 0) {
@@ -34,59 +37,53 @@ void RequireYearsToReport(const RunSettings& settings, TPatches* current, TCentr
   throw TundrelError("No years to report: " + why);
 }
 
-void ComputeEdges(const RunSettings& settings, TPatches* current, EdgeSeries& edges) {
-  edges.southCentroids.reset(TCentroidTools::GetSubpopulationWeightedMeans(
-      current, settings.threshold, settings.axis, false));
-  RequireYearsToReport(settings, current, edges.southCentroids.get());
-  edges.southShifts.reset(
-      TCentroidTools::GetRangeCoordShifts(edges.southCentroids.get(), settings.burnIn));
-  edges.northCentroids.reset(TCentroidTools::GetSubpopulationWeightedMeans(
-      current, settings.threshold, settings.axis, true));
-  edges.northShifts.reset(
-      TCentroidTools::GetRangeCoordShifts(edges.northCentroids.get(), settings.burnIn));
+// The centroid series of one edge and its shifts from the burn-in year.
+void ComputeEdge(const RunSettings& settings, TPatches* patches, bool direction,
+                 std::unique_ptr<TCentroids>& centroids, std::unique_ptr<TCentroids>& shifts) {
+  centroids.reset(TCentroidTools::GetSubpopulationWeightedMeans(patches, settings.threshold,
+                                                                settings.axis, direction));
+  shifts.reset(TCentroidTools::GetRangeCoordShifts(centroids.get(), settings.burnIn));
+}
+
+TCentroids* Smooth(const RunSettings& settings, TCentroids* shifts) {
+  switch (settings.smoothing) {
+    case Smoothing::kMovingAverage:
+      return TCentroidTools::MovingAverage(shifts, settings.window);
+    case Smoothing::kMovingMedian:
+      return TCentroidTools::MedianSmoothing(shifts, settings.window);
+    case Smoothing::kExponential:
+      return TCentroidTools::ExponentialSmoothing(shifts, 2.0 / (settings.window + 1.0));
+    case Smoothing::kNone:
+      break;
+  }
+  return nullptr;
 }
 
 // Replaces both shift series by their smoothed forms, north first. The median smoothing
-// reports its progress.
+// reports its progress: each series is announced, and "Reassign" follows once its
+// smoothed form exists.
 void SmoothShifts(const RunSettings& settings, EdgeSeries& edges, const ProgressLine& progress) {
-  auto smooth = [&](TCentroids* shifts) -> TCentroids* {
-    switch (settings.smoothing) {
-      case Smoothing::kMovingAverage:
-        return TCentroidTools::MovingAverage(shifts, settings.window);
-      case Smoothing::kMovingMedian:
-        return TCentroidTools::MedianSmoothing(shifts, settings.window);
-      case Smoothing::kExponential:
-        return TCentroidTools::ExponentialSmoothing(shifts, 2.0 / (settings.window + 1.0));
-      case Smoothing::kNone:
-        break;
-    }
-    return nullptr;
-  };
   if (settings.smoothing == Smoothing::kNone)
     return;
   bool median = settings.smoothing == Smoothing::kMovingMedian;
-  if (median)
-    progress("Smooth the northern shifts");
-  std::unique_ptr<TCentroids> north(smooth(edges.northShifts.get()));
-  if (median)
-    progress("Reassign");
-  edges.northShifts = std::move(north);
-  if (median)
-    progress("Smooth the southern shifts");
-  std::unique_ptr<TCentroids> south(smooth(edges.southShifts.get()));
-  if (median)
-    progress("Reassign");
-  edges.southShifts = std::move(south);
+  struct Edge {
+    const char* announcement;
+    std::unique_ptr<TCentroids>& shifts;
+  };
+  for (const Edge& edge : {Edge{"Smooth the northern shifts", edges.northShifts},
+                           Edge{"Smooth the southern shifts", edges.southShifts}}) {
+    if (median)
+      progress(edge.announcement);
+    std::unique_ptr<TCentroids> smoothed(Smooth(settings, edge.shifts.get()));
+    if (median)
+      progress("Reassign");
+    edge.shifts = std::move(smoothed);
+  }
 }
-
-// Years beyond this many (a start year far outside 0 to 99999999 stretches the year list
-// to billions) would keep the run going for hours and fill memory with empty rows.
-constexpr long kMostYears = 1000000;
 
 }  // namespace
 
-void RequireYearSpanWithinLimit(TPatches* patches) {
-  TCentroidTools::YearSpan span = TCentroidTools::GetYearSpan(patches);
+void RequireYearSpanWithinLimit(const TCentroidTools::YearSpan& span) {
   if (span.Count() > kMostYears) {
     throw TundrelError("Too many years to report: the patches' years span " +
                        FormatInteger(span.Count()) + " years, from " + FormatInteger(span.first) +
@@ -97,9 +94,12 @@ void RequireYearSpanWithinLimit(TPatches* patches) {
 
 EdgeSeries ComputeEdgeRun(const RunSettings& settings, TPatches* patches,
                           const ProgressLine& progress) {
-  RequireYearSpanWithinLimit(patches);
+  TCentroidTools::YearSpan span = TCentroidTools::GetYearSpan(patches);
+  RequireYearSpanWithinLimit(span);
+  RequireYearsToReport(settings, patches, static_cast<std::size_t>(span.Count()));
   EdgeSeries edges;
-  ComputeEdges(settings, patches, edges);
+  ComputeEdge(settings, patches, false, edges.southCentroids, edges.southShifts);
+  ComputeEdge(settings, patches, true, edges.northCentroids, edges.northShifts);
   SmoothShifts(settings, edges, progress);
   return edges;
 }

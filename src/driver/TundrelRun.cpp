@@ -5,8 +5,8 @@
 #include <string>
 
 #include "analysis/TCentroidTools.hpp"
+#include "driver/DescribeError.hpp"
 #include "driver/EdgeRun.hpp"
-#include "driver/ErrorMessage.hpp"
 #include "driver/NumberFormat.hpp"
 #include "driver/RunSettings.hpp"
 #include "model/TCentroids.hpp"
@@ -44,6 +44,8 @@ class ReportWriter {
   const std::string& delimiter;
 };
 
+// A row holds the year and both edges' shifts; with a resolution other than 1 the same
+// shifts in kilometres follow, south first.
 void WriteYearRows(ReportWriter& report, const EdgeSeries& edges, double resolution) {
   bool inKilometres = resolution != 1.0;
   if (inKilometres) {
@@ -56,14 +58,15 @@ void WriteYearRows(ReportWriter& report, const EdgeSeries& edges, double resolut
     std::unique_ptr<TPoint> north(edges.northShifts->GetCoords(year));
     std::unique_ptr<TPoint> south(edges.southShifts->GetCoords(year));
     std::string y = FormatInteger(year);
+    auto writeRow = [&](const auto&... kilometres) {
+      report.Line({y, FormatNumber(north->X()), FormatNumber(north->Y()), y,
+                   FormatNumber(south->X()), FormatNumber(south->Y()), kilometres...});
+    };
     if (inKilometres) {
-      report.Line({y, FormatNumber(north->X()), FormatNumber(north->Y()), y,
-                   FormatNumber(south->X()), FormatNumber(south->Y()), y,
-                   FormatNumber(resolution * south->X()), FormatNumber(resolution * south->Y()), y,
-                   FormatNumber(resolution * north->X()), FormatNumber(resolution * north->Y())});
+      writeRow(y, FormatNumber(resolution * south->X()), FormatNumber(resolution * south->Y()), y,
+               FormatNumber(resolution * north->X()), FormatNumber(resolution * north->Y()));
     } else {
-      report.Line({y, FormatNumber(north->X()), FormatNumber(north->Y()), y,
-                   FormatNumber(south->X()), FormatNumber(south->Y())});
+      writeRow();
     }
   }
 }
@@ -130,7 +133,7 @@ int RunTundrel(int argc, const char* const argv[], std::ostream& out, std::ostre
     err << kUsageMessage << std::flush;
     return kStatusUsage;
   } catch (...) {
-    err << ErrorMessage(std::current_exception()) << '\n' << std::flush;
+    err << DescribeError(std::current_exception()) << '\n' << std::flush;
   }
   return kStatusError;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "model/Listing.hpp"
+
 TCentroids::TCentroids(std::string name) : name(std::move(name)) {}
 
 TCentroids::~TCentroids() {
@@ -9,19 +11,15 @@ TCentroids::~TCentroids() {
     delete entry.second;
 }
 
-bool TCentroids::YearExists(long year) {
+bool TCentroids::YearExists(long year) const {
   return points.find(year) != points.end();
 }
 
-std::vector<long> TCentroids::GetYearList() {
-  std::vector<long> years;
-  years.reserve(points.size());
-  for (const auto& entry : points)
-    years.push_back(entry.first);
-  return years;
+std::vector<long> TCentroids::GetYearList() const {
+  return KeysOf(points);
 }
 
-TPoint* TCentroids::GetCoords(long year) {
+TPoint* TCentroids::GetCoords(long year) const {
   auto found = points.find(year);
   if (found == points.end())
     throw "Year does not exist.";

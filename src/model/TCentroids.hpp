@@ -16,15 +16,15 @@ class TCentroids {
   TCentroids(const TCentroids&) = delete;
   TCentroids& operator=(const TCentroids&) = delete;
 
-  bool YearExists(long year);
-  std::vector<long> GetYearList();
+  bool YearExists(long year) const;
+  std::vector<long> GetYearList() const;
   // A new copy of the year's point; throws "Year does not exist." when there is none.
-  TPoint* GetCoords(long year);
+  TPoint* GetCoords(long year) const;
   // Takes the point over.
   void SetCoords(long year, TPoint* point);
-  const std::string& GetName() { return name; }
+  const std::string& GetName() const { return name; }
   // The points by year; read-only view for sweeps.
-  const std::map<long, TPoint*>& GetPointMap() { return points; }
+  const std::map<long, TPoint*>& GetPointMap() const { return points; }
 
  private:
   std::map<long, TPoint*> points;

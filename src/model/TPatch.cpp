@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "model/Listing.hpp"
+#include "model/PopulationColumn.hpp"
+
 TPatch::TPatch(std::string name, std::string label, double x, double y)
     : name(std::move(name)), label(std::move(label)), coords(new TPoint(x, y)) {}
 
@@ -10,33 +13,16 @@ TPatch::~TPatch() {
   delete coords;
 }
 
-bool TPatch::HasYear(long year) {
+bool TPatch::HasYear(long year) const {
   return FindYear(year) != nullptr;
 }
 
 const double* TPatch::FindYear(long year) const {
-  if (populations.empty())
-    return nullptr;
-  long first = populations.front().first;
-  long last = populations.back().first;
-  if (year < first || year > last)
-    return nullptr;
-  // Unsigned differences cannot overflow, whatever the years.
-  auto span = static_cast<unsigned long>(last) - static_cast<unsigned long>(first);
-  auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(first);
-  if (span == populations.size() - 1)
-    return &populations[offset].second;
-  auto found = std::lower_bound(populations.begin(), populations.end(), year,
-                                [](const auto& entry, long key) { return entry.first < key; });
-  return found != populations.end() && found->first == year ? &found->second : nullptr;
+  return PopulationColumn(populations).Find(year);
 }
 
-std::vector<long> TPatch::GetYearList() {
-  std::vector<long> years;
-  years.reserve(populations.size());
-  for (const auto& entry : populations)
-    years.push_back(entry.first);
-  return years;
+std::vector<long> TPatch::GetYearList() const {
+  return KeysOf(populations);
 }
 
 void TPatch::SetYear(long year, double population) {
@@ -56,19 +42,19 @@ void TPatch::SetYear(long year, double population) {
     minYear = year;
 }
 
-double TPatch::GetYear(long year) {
+double TPatch::GetYear(long year) const {
   const double* population = FindYear(year);
   if (population == nullptr)
     throw "Year does not exist";
   return *population;
 }
 
-TPatch* TPatch::ShallowClone() {
+TPatch* TPatch::ShallowClone() const {
   return new TPatch(name, label, coords->X(), coords->Y());
 }
 
 // The same as replaying every year through SetYear, in one copy.
-TPatch* TPatch::Clone() {
+TPatch* TPatch::Clone() const {
   std::unique_ptr<TPatch> copy(ShallowClone());
   copy->populations = populations;
   copy->minYear = minYear;
@@ -76,7 +62,7 @@ TPatch* TPatch::Clone() {
   return copy.release();
 }
 
-void TPatch::DeepClone(TPatch* target) {
+void TPatch::DeepClone(TPatch* target) const {
   for (const auto& [year, population] : populations)
     target->SetYear(year, population);
 }

@@ -24,30 +24,30 @@ class TPatch {
   TPatch(const TPatch&) = delete;
   TPatch& operator=(const TPatch&) = delete;
 
-  bool HasYear(long year);
-  std::vector<long> GetYearList();
+  bool HasYear(long year) const;
+  std::vector<long> GetYearList() const;
   void SetYear(long year, double population);
   // Throws "Year does not exist" when the patch holds no population for the year.
-  double GetYear(long year);
-  long GetMinYear() { return minYear; }
-  long GetMaxYear() { return maxYear; }
-  double GetX() { return coords->X(); }
-  double GetY() { return coords->Y(); }
-  const std::string& GetName() { return name; }
-  const std::string& GetLabel() { return label; }
+  double GetYear(long year) const;
+  long GetMinYear() const { return minYear; }
+  long GetMaxYear() const { return maxYear; }
+  double GetX() const { return coords->X(); }
+  double GetY() const { return coords->Y(); }
+  const std::string& GetName() const { return name; }
+  const std::string& GetLabel() const { return label; }
   // The years and their populations, ascending; read-only view for sweeps.
-  const YearPopulations& GetPopulations() { return populations; }
+  const YearPopulations& GetPopulations() const { return populations; }
   // The population stored for the year, or nullptr when there is none.
   const double* FindYear(long year) const;
   // Room for this many years in all, so that storing them allocates once.
   void ReserveYears(std::size_t years) { populations.reserve(years); }
 
   // Same name, label and coordinates (own point), no years.
-  TPatch* ShallowClone();
+  TPatch* ShallowClone() const;
   // ShallowClone plus every year of this patch.
-  TPatch* Clone();
+  TPatch* Clone() const;
   // Stores every year of this patch into the target, keeping the target's other years.
-  void DeepClone(TPatch* target);
+  void DeepClone(TPatch* target) const;
 
   static constexpr long kNoMinYear = 99999999;
   static constexpr long kNoMaxYear = 0;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "model/Listing.hpp"
+
 TPatches::~TPatches() {
   for (auto& entry : patches)
     delete entry.second;
@@ -15,26 +17,22 @@ void TPatches::AddPatch(TPatch* patch) {
   slot->second = owned.release();
 }
 
-TPatch* TPatches::GetPatch(std::string name) {
+TPatch* TPatches::GetPatch(std::string name) const {
   auto found = patches.find(name);
   if (found == patches.end())
     throw "Patch does not exist";
   return found->second;
 }
 
-bool TPatches::PatchExists(std::string name) {
+bool TPatches::PatchExists(std::string name) const {
   return patches.find(name) != patches.end();
 }
 
-std::vector<std::string> TPatches::GetNames() {
-  std::vector<std::string> names;
-  names.reserve(patches.size());
-  for (const auto& entry : patches)
-    names.push_back(entry.first);
-  return names;
+std::vector<std::string> TPatches::GetNames() const {
+  return KeysOf(patches);
 }
 
-std::vector<double> TPatches::GetPatchSizes(long year) {
+std::vector<double> TPatches::GetPatchSizes(long year) const {
   std::vector<double> sizes;
   sizes.reserve(patches.size());
   for (const auto& entry : patches)
@@ -42,14 +40,10 @@ std::vector<double> TPatches::GetPatchSizes(long year) {
   return sizes;
 }
 
-std::vector<TPoint*> TPatches::GetCoordinates() {
+std::vector<TPoint*> TPatches::GetCoordinates() const {
   std::vector<std::unique_ptr<TPoint>> owned;
   owned.reserve(patches.size());
   for (const auto& entry : patches)
     owned.emplace_back(new TPoint(entry.second->GetX(), entry.second->GetY()));
-  std::vector<TPoint*> points;
-  points.reserve(owned.size());
-  for (auto& point : owned)
-    points.push_back(point.release());
-  return points;
+  return ReleasePoints(owned);
 }

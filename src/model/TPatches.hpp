@@ -20,18 +20,18 @@ class TPatches {
   void AddPatch(TPatch* patch);
   // The stored patch itself, still owned by the collection.
   // Throws "Patch does not exist" when no patch has the name.
-  TPatch* GetPatch(std::string name);
-  bool PatchExists(std::string name);
-  std::vector<std::string> GetNames();
-  long GetNumPatches() { return static_cast<long>(patches.size()); }
+  TPatch* GetPatch(std::string name) const;
+  bool PatchExists(std::string name) const;
+  std::vector<std::string> GetNames() const;
+  long GetNumPatches() const { return static_cast<long>(patches.size()); }
   // Throws "Year does not exist" at the first patch, in name order, lacking the year.
-  std::vector<double> GetPatchSizes(long year);
+  std::vector<double> GetPatchSizes(long year) const;
   // New copies of every patch's point; the caller owns them.
-  std::vector<TPoint*> GetCoordinates();
-  double GetResolution() { return resolution; }
+  std::vector<TPoint*> GetCoordinates() const;
+  double GetResolution() const { return resolution; }
   void SetResolution(double resolution) { this->resolution = resolution; }
   // The patches in name order; read-only view for sweeps.
-  const std::map<std::string, TPatch*>& GetPatchMap() { return patches; }
+  const std::map<std::string, TPatch*>& GetPatchMap() const { return patches; }
 
  private:
   std::map<std::string, TPatch*> patches;

@@ -4,15 +4,15 @@
 
 TPoint::TPoint(double x, double y) : x(x), y(y) {}
 
-TPoint* TPoint::Diff(TPoint* other) {
+TPoint* TPoint::Diff(TPoint* other) const {
   return new TPoint(x - other->x, y - other->y);
 }
 
-TPoint* TPoint::Clone() {
+TPoint* TPoint::Clone() const {
   return new TPoint(x, y);
 }
 
-double TPoint::Distance(TPoint* other) {
+double TPoint::Distance(TPoint* other) const {
   double dx = x - other->x;
   double dy = y - other->y;
   return std::sqrt(dx * dx + dy * dy);

@@ -7,11 +7,13 @@ class TPoint {
 
   double& X() { return x; }
   double& Y() { return y; }
+  double X() const { return x; }
+  double Y() const { return y; }
 
   // This point minus the other one; the caller owns the result.
-  TPoint* Diff(TPoint* other);
-  TPoint* Clone();
-  double Distance(TPoint* other);
+  TPoint* Diff(TPoint* other) const;
+  TPoint* Clone() const;
+  double Distance(TPoint* other) const;
 
  private:
   double x;

@@ -1,7 +1,7 @@
 // The edge analysis takes shortcuts (an O(n log n) form of the selection sort, yearly
 // totals from one pass over the patches, members marked instead of copied). These tests
-// run it against the plain steps, written out here, on random collections and require
-// the same bits.
+// run it, and the named one-year steps, against the plain steps written out here, on
+// random collections and require the same bits.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -182,6 +182,21 @@ std::uint64_t Bits(double value) {
   return std::bit_cast<std::uint64_t>(value);
 }
 
+// An edge's members and the bits of what each contributes.
+std::map<std::string, std::uint64_t> MemberBits(const std::map<std::string, double>& members) {
+  std::map<std::string, std::uint64_t> bits;
+  for (const auto& [name, contribution] : members)
+    bits[name] = Bits(contribution);
+  return bits;
+}
+
+std::map<std::string, double> Members(TPatches* edge, long year) {
+  std::map<std::string, double> members;
+  for (const auto& [name, patch] : edge->GetPatchMap())
+    members[name] = patch->GetYear(year);
+  return members;
+}
+
 }  // namespace
 
 TEST(EdgeSweep, SortOnOrdinateMatchesTheSelectionSort) {
@@ -232,6 +247,10 @@ TEST(EdgeSweep, EdgeCentroidSeriesMatchThePlainSteps) {
       ASSERT_EQ(plain->GetYearList(), years);
       for (long year : years) {
         auto members = ReferenceEdge(patches, ordered, threshold, year, direction);
+        std::unique_ptr<TPatches> edge(
+            TCentroidTools::GetSubpopulation(built.get(), ordered, threshold, year, direction));
+        ASSERT_EQ(MemberBits(Members(edge.get(), year)), MemberBits(members))
+            << "round " << round << " year " << year;
         auto [wx, wy] = ReferenceWeighted(patches, members);
         auto [px, py] = ReferencePlain(patches, members);
         std::unique_ptr<TPoint> w(weighted->GetCoords(year));

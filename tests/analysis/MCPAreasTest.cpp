@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisFixtures.hpp"
 #include "analysis/TCentroidTools.hpp"
+#include "support/PatchFixtures.hpp"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisFixtures.hpp"
 #include "analysis/TCentroidTools.hpp"
+#include "support/ErrorMessage.hpp"
+#include "support/PatchFixtures.hpp"
 
 using namespace TCentroidTools;
 
@@ -128,10 +129,8 @@ TEST(GetSubpopulation, MissingYearsZerosAndEmptyTargets) {
 
 TEST(GetSubpopulation, UnknownNameInTheListFails) {
   auto patches = FourPatches();
-  try {
-    delete GetSubpopulation(patches.get(), {"P1", "nobody"}, 1, 1, true);
-    FAIL() << "no exception";
-  } catch (const char* message) {
-    EXPECT_STREQ(message, "Patch does not exist");
-  }
+  EXPECT_EQ(ErrorMessage([&] {
+              return GetSubpopulation(patches.get(), {"P1", "nobody"}, 1, 1, true);
+            }),
+            "Patch does not exist");
 }

@@ -5,28 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisFixtures.hpp"
 #include "analysis/TCentroidTools.hpp"
-#include "model/TundrelError.hpp"
+#include "support/ErrorMessage.hpp"
+#include "support/PatchFixtures.hpp"
 
 using namespace TCentroidTools;
 using RowList = std::vector<std::vector<double>>;
-
-namespace {
-
-template <typename Call>
-std::string ErrorOf(Call call) {
-  try {
-    delete call();
-  } catch (const char* message) {
-    return message;
-  } catch (const TundrelError& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
-
-}  // namespace
 
 TEST(GetRangeCoordShifts, ReferenceMinusPointFromTheStartPosition) {
   auto series = TenYears(10);
@@ -53,18 +37,20 @@ TEST(GetRangeCoordShifts, ReferenceMinusPointFromTheStartPosition) {
 TEST(Shifts, StartPositionsOutsideTheListFail) {
   auto series = TenYears(10);
   TCentroids empty("");
-  EXPECT_EQ(ErrorOf([&] { return GetRangeCoordShifts(series.get(), 10); }),
+  EXPECT_EQ(ErrorMessage([&] { return GetRangeCoordShifts(series.get(), 10); }),
             "Start position 10 is outside the 10 years of the series");
-  EXPECT_EQ(ErrorOf([&] { return GetRangeCoordShifts(series.get(), -1); }),
+  EXPECT_EQ(ErrorMessage([&] { return GetRangeCoordShifts(series.get(), -1); }),
             "Start position -1 is outside the 10 years of the series");
-  EXPECT_EQ(ErrorOf([&] { return GetRangeCoordShifts(&empty, 0); }),
+  EXPECT_EQ(ErrorMessage([&] { return GetRangeCoordShifts(&empty, 0); }),
             "Start position 0 is outside the 0 years of the series");
-  EXPECT_EQ(ErrorOf([&] { return GetDiffInitial(series.get(), &empty, 0); }),
+  EXPECT_EQ(ErrorMessage([&] { return GetDiffInitial(series.get(), &empty, 0); }),
             "Start position 0 is outside the 0 years of the series");
-  EXPECT_EQ(ErrorOf([&] { return GetPropInitialRangeCoordShifts(series.get(), series.get(), 11); }),
-            "Start position 11 is outside the 10 years of the series");
-  EXPECT_EQ(ErrorOf([&] { return GetYearlyRangeCoordShifts(&empty); }), "The series holds no year");
-  EXPECT_EQ(ErrorOf([&] { return GetPropYearlyRangeCoordShifts(&empty, &empty); }),
+  EXPECT_EQ(
+      ErrorMessage([&] { return GetPropInitialRangeCoordShifts(series.get(), series.get(), 11); }),
+      "Start position 11 is outside the 10 years of the series");
+  EXPECT_EQ(ErrorMessage([&] { return GetYearlyRangeCoordShifts(&empty); }),
+            "The series holds no year");
+  EXPECT_EQ(ErrorMessage([&] { return GetPropYearlyRangeCoordShifts(&empty, &empty); }),
             "The series holds no year");
 }
 
@@ -73,7 +59,7 @@ TEST(GetDiffs, DifferenceOfTwoSeriesAndMissingYears) {
   auto b = MakeSeries({{1, {1, 2}}, {2, {3, 4}}, {3, {0, 0}}});
   std::unique_ptr<TCentroids> diffs(GetDiffs(a.get(), b.get()));
   EXPECT_EQ(Rows(diffs.get()), (RowList{{1, 4, 3}, {2, 4, -3}}));
-  EXPECT_EQ(ErrorOf([&] { return GetDiffs(b.get(), a.get()); }), "Year does not exist.");
+  EXPECT_EQ(ErrorMessage([&] { return GetDiffs(b.get(), a.get()); }), "Year does not exist.");
 }
 
 TEST(GetDiffInitial, ReferenceIsTheYearBeforeTheStart) {
@@ -92,7 +78,8 @@ TEST(GetYearlyRangeCoordShifts, CurrentMinusTheCalendarYearBefore) {
   std::unique_ptr<TCentroids> yearly(GetYearlyRangeCoordShifts(series.get()));
   EXPECT_EQ(Rows(yearly.get()), (RowList{{2, 1, 5}, {3, 3, -2}}));
   auto gap = MakeSeries({{1, {0, 0}}, {2, {1, 1}}, {4, {2, 2}}});
-  EXPECT_EQ(ErrorOf([&] { return GetYearlyRangeCoordShifts(gap.get()); }), "Year does not exist.");
+  EXPECT_EQ(ErrorMessage([&] { return GetYearlyRangeCoordShifts(gap.get()); }),
+            "Year does not exist.");
   auto single = MakeSeries({{7, {1, 1}}});
   std::unique_ptr<TCentroids> none(GetYearlyRangeCoordShifts(single.get()));
   EXPECT_TRUE(none->GetYearList().empty());

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisFixtures.hpp"
 #include "analysis/TCentroidTools.hpp"
-#include "model/TundrelError.hpp"
+#include "support/ErrorMessage.hpp"
+#include "support/PatchFixtures.hpp"
 
 using namespace TCentroidTools;
 using RowList = std::vector<std::vector<double>>;
@@ -117,19 +117,11 @@ TEST(MovingAverageSmoothing, ListWindows) {
 
 TEST(Smoothing, WindowsBelowOneAreRefused) {
   auto series = TenYears(-1);
-  auto message = [](auto call) {
-    try {
-      call();
-    } catch (const TundrelError& error) {
-      return std::string(error.what());
-    }
-    return std::string("(no error)");
-  };
-  EXPECT_EQ(message([&] { delete MovingAverage(series.get(), 0); }),
+  EXPECT_EQ(ErrorMessage([&] { return MovingAverage(series.get(), 0); }),
             "Smoothing window must be at least 1, not 0");
-  EXPECT_EQ(message([&] { delete MedianSmoothing(series.get(), -3); }),
+  EXPECT_EQ(ErrorMessage([&] { return MedianSmoothing(series.get(), -3); }),
             "Smoothing window must be at least 1, not -3");
-  EXPECT_EQ(message([&] {
+  EXPECT_EQ(ErrorMessage([&] {
               MovingAverageSmoothing({1, 2}, 0);
             }),
             "Smoothing window must be at least 1, not 0");

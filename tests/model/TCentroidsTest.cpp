@@ -5,16 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "support/ErrorMessage.hpp"
+
 TEST(TCentroids, NewSeriesIsEmpty) {
   TCentroids series("");
   EXPECT_TRUE(series.GetYearList().empty());
   EXPECT_FALSE(series.YearExists(0));
-  try {
-    series.GetCoords(0);
-    FAIL() << "no exception";
-  } catch (const char* message) {
-    EXPECT_STREQ(message, "Year does not exist.");
-  }
+  EXPECT_EQ(ErrorMessage([&] { return series.GetCoords(0); }), "Year does not exist.");
 }
 
 TEST(TCentroids, YearsAscendAndReplaceKeepsOne) {
@@ -29,6 +26,14 @@ TEST(TCentroids, YearsAscendAndReplaceKeepsOne) {
   std::unique_ptr<TPoint> p(series.GetCoords(2001));
   EXPECT_EQ(p->X(), 5);
   EXPECT_EQ(p->Y(), 6);
+
+  const TCentroids& view = series;
+  EXPECT_EQ(view.GetName(), "s");
+  EXPECT_TRUE(view.YearExists(2000));
+  EXPECT_EQ(view.GetYearList().size(), 4u);
+  EXPECT_EQ(view.GetPointMap().size(), 4u);
+  std::unique_ptr<TPoint> q(view.GetCoords(2002));
+  EXPECT_EQ(q->X(), 2);
 }
 
 TEST(TCentroids, GetCoordsHandsOutIndependentCopies) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/ErrorMessage.hpp"
+
 TEST(TPatch, NewPatchHasNoYearsAndStartBounds) {
   TPatch patch("A", "", 1, 2);
   EXPECT_EQ(patch.GetMinYear(), 99999999);
@@ -38,12 +40,7 @@ TEST(TPatch, NegativeYearKeepsZeroAsLastYear) {
 TEST(TPatch, MissingYearThrowsTextAndChangesNothing) {
   TPatch patch("A", "", 0, 0);
   patch.SetYear(2000, 1);
-  try {
-    patch.GetYear(1999);
-    FAIL() << "no exception";
-  } catch (const char* message) {
-    EXPECT_STREQ(message, "Year does not exist");
-  }
+  EXPECT_EQ(ErrorMessage([&] { patch.GetYear(1999); }), "Year does not exist");
   EXPECT_FALSE(patch.HasYear(1999));
   EXPECT_EQ(patch.GetYearList(), std::vector<long>{2000});
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ErrorMessage.hpp"
+
 TEST(TPatches, EmptyCollection) {
   TPatches patches;
   EXPECT_EQ(patches.GetNumPatches(), 0);
@@ -36,12 +38,7 @@ TEST(TPatches, MissingPatchThrowsText) {
   patches.AddPatch(new TPatch("A", "", 0, 0));
   EXPECT_FALSE(patches.PatchExists("A "));
   EXPECT_TRUE(patches.PatchExists("A"));
-  try {
-    patches.GetPatch("a");
-    FAIL() << "no exception";
-  } catch (const char* message) {
-    EXPECT_STREQ(message, "Patch does not exist");
-  }
+  EXPECT_EQ(ErrorMessage([&] { patches.GetPatch("a"); }), "Patch does not exist");
 }
 
 TEST(TPatches, PatchSizesAndCoordinatesInNameOrder) {
@@ -64,10 +61,41 @@ TEST(TPatches, PatchSizesAndCoordinatesInNameOrder) {
 
   a->SetYear(2001, 1);
   b->SetYear(2002, 1);
-  try {
-    patches.GetPatchSizes(2001);
-    FAIL() << "no exception";
-  } catch (const char* message) {
-    EXPECT_STREQ(message, "Year does not exist");
-  }
+  EXPECT_EQ(ErrorMessage([&] { patches.GetPatchSizes(2001); }), "Year does not exist");
+}
+
+// Everything a reader needs works through const references.
+TEST(TPatches, ReadThroughConstReferences) {
+  TPatches owner;
+  owner.SetResolution(2.5);
+  auto* added = new TPatch("A", "label", 1, 2);
+  added->SetYear(2000, 5);
+  owner.AddPatch(added);
+  const TPatches& patches = owner;
+  EXPECT_EQ(patches.GetNumPatches(), 1);
+  EXPECT_EQ(patches.GetResolution(), 2.5);
+  EXPECT_TRUE(patches.PatchExists("A"));
+  EXPECT_EQ(patches.GetNames(), std::vector<std::string>{"A"});
+  EXPECT_EQ(patches.GetPatchSizes(2000), std::vector<double>{5});
+  EXPECT_EQ(patches.GetPatchMap().size(), 1u);
+  std::vector<TPoint*> points = patches.GetCoordinates();
+  ASSERT_EQ(points.size(), 1u);
+  const TPoint& point = *points[0];
+  EXPECT_EQ(point.X(), 1);
+  std::unique_ptr<TPoint> moved(point.Diff(points[0]));
+  EXPECT_EQ(moved->Y(), 0);
+  EXPECT_EQ(point.Distance(points[0]), 0);
+  delete points[0];
+
+  const TPatch& patch = *patches.GetPatch("A");
+  EXPECT_EQ(patch.GetName(), "A");
+  EXPECT_EQ(patch.GetLabel(), "label");
+  EXPECT_EQ(patch.GetY(), 2);
+  EXPECT_TRUE(patch.HasYear(2000));
+  EXPECT_EQ(patch.GetYear(2000), 5);
+  EXPECT_EQ(patch.GetYearList(), std::vector<long>{2000});
+  EXPECT_EQ(patch.GetMinYear(), patch.GetMaxYear());
+  EXPECT_EQ(patch.GetPopulations().size(), 1u);
+  std::unique_ptr<TPatch> copy(patch.Clone());
+  EXPECT_EQ(*copy->FindYear(2000), 5);
 }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "MPGenerator.hpp"
-#include "model/TundrelError.hpp"
 #include "mpfile/TMPParser.hpp"
+#include "support/ErrorMessage.hpp"
 
 namespace {
 
@@ -35,14 +35,12 @@ std::string Describe(TPatches* patches) {
 
 template <typename Load>
 std::string Outcome(Load load) {
-  try {
+  std::string description;
+  std::string error = ErrorMessage([&] {
     std::unique_ptr<TPatches> patches(load());
-    return Describe(patches.get());
-  } catch (const char* message) {
-    return std::string("error: ") + message;
-  } catch (const TundrelError& error) {
-    return std::string("error: ") + error.what();
-  }
+    description = Describe(patches.get());
+  });
+  return error == kNoError ? description : "error: " + error;
 }
 
 class LoadMPFile : public ::testing::Test {

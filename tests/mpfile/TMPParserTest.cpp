@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/TundrelError.hpp"
+#include "support/ErrorMessage.hpp"
 
 namespace {
 
@@ -20,14 +20,7 @@ std::unique_ptr<TPatches> Load(const std::string& text, long startYear = 2000) {
 
 // The error message of a load that must fail, whichever way it was thrown.
 std::string LoadError(const std::string& text) {
-  try {
-    Load(text);
-  } catch (const char* message) {
-    return message;
-  } catch (const TundrelError& error) {
-    return error.what();
-  }
-  return "(no error)";
+  return ErrorMessage([&] { Load(text); });
 }
 
 const char* const kTwoPatches =
@@ -247,12 +240,7 @@ TEST(LoadMP, HostileBytesDoNotBreakTheReader) {
 
 TEST(LoadMP, FilesThatCannotBeRead) {
   auto message = [](const std::string& name) {
-    try {
-      delete TMPParser::LoadMP(name, 0);
-    } catch (const TundrelError& error) {
-      return std::string(error.what());
-    }
-    return std::string("(no error)");
+    return ErrorMessage([&] { return TMPParser::LoadMP(name, 0); });
   };
   EXPECT_EQ(message("/nonexistent/file.mp"), "Cannot open file: /nonexistent/file.mp");
   std::string directory = std::filesystem::temp_directory_path().string();

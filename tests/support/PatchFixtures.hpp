@@ -1,5 +1,7 @@
 #pragma once
 
+// Small collections and series written out in tests.
+
 #include <cmath>
 #include <initializer_list>
 #include <map>

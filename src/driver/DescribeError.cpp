@@ -1,10 +1,10 @@
-#include "driver/ErrorMessage.hpp"
+#include "driver/DescribeError.hpp"
 
 #include <new>
 
 #include "model/TundrelError.hpp"
 
-std::string ErrorMessage(std::exception_ptr error) {
+std::string DescribeError(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const char* message) {

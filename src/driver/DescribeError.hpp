@@ -7,4 +7,4 @@
 // errors (thrown as the text itself or as a TundrelError), "Out of memory", or
 // "Unexpected error: ..." for anything else. Shared by every front end of the library,
 // so that each reports an error in the same words.
-std::string ErrorMessage(std::exception_ptr error);
+std::string DescribeError(std::exception_ptr error);

@@ -1,4 +1,4 @@
-#include "driver/ErrorMessage.hpp"
+#include "driver/DescribeError.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "model/TundrelError.hpp"
 
-TEST(ErrorMessage, EveryKindOfErrorGivesOneLine) {
+TEST(DescribeError, EveryKindOfErrorGivesOneLine) {
   struct Case {
     std::exception_ptr error;
     std::string message;
@@ -20,5 +20,5 @@ TEST(ErrorMessage, EveryKindOfErrorGivesOneLine) {
       {std::make_exception_ptr(42), "Unexpected error"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ErrorMessage(c.error), c.message);
+    EXPECT_EQ(DescribeError(c.error), c.message);
 }
