@@ -1,13 +1,15 @@
 # Argument checks: each returns the value as the glue takes it, or stops with a message
 # that names the argument, says what it must be and shows what was given.
 
+# What was given, in a few words.
 describe <- function(value) {
   if (is.null(value)) {
     return("NULL")
   }
   kind <- if (is.atomic(value)) paste(typeof(value), "vector") else class(value)[1]
+  kind <- paste(if (grepl("^[aeiou]", kind)) "an" else "a", kind)
   if (length(value) != 1) {
-    return(sprintf("a %s of length %d", kind, length(value)))
+    return(sprintf("%s of length %d", kind, length(value)))
   }
   if (is.atomic(value) && is.na(value)) {
     return("NA")
@@ -18,7 +20,7 @@ describe <- function(value) {
   if (is.numeric(value) || is.logical(value)) {
     return(format(value, digits = 15))
   }
-  paste("a", kind)
+  kind
 }
 
 is_single_number <- function(value) {
