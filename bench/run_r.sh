@@ -4,8 +4,9 @@
 # patches x 1,000 years, seed 1) into BUILD_DIR/bench-data if it is not there, installs
 # the package into BUILD_DIR/r-library, and prints a Markdown table:
 #   - range_edges() on W2 against Tundrel on the same file (same settings as run_e2e.sh:
-#     threshold 0.1, burn-in 10, sma window 5): medians of RUNS wall times, the file in
-#     the page cache; the R time is the call alone, without starting R;
+#     threshold 0.1, burn-in 10, sma window 5): medians of RUNS wall times, the two
+#     taking turns, the file in the page cache; the R time is the call alone, without
+#     starting R;
 #   - range_edges() on the example, per call (mean over many calls);
 #   - peak memory (maximum resident set size from /usr/bin/time -v): Tundrel's, the R
 #     process's after one call on W2, and an R process that only loads the package.
@@ -42,9 +43,6 @@ MAKEFLAGS=-j2 R CMD INSTALL --library="$library" "$root/r" >"$build/r-install.lo
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 peak_kib() {
   /usr/bin/time -v -o "$scratch/time" "$@" >/dev/null
   awk -F': ' '/Maximum resident set size/ { print $2 }' "$scratch/time"
@@ -52,19 +50,13 @@ peak_kib() {
 
 cat "$w2" >/dev/null
 args=("$w2" 2000 Y 0.1 , 10 0 sma 5)
-for ((run = 0; run < runs; run++)); do
-  start=$(date +%s%N)
-  "$tundrel" "${args[@]}" >/dev/null
-  end=$(date +%s%N)
-  echo "$(( (end - start) / 1000 ))" | awk '{ printf "%.6f\n", $1 / 1e6 }' >>"$scratch/program"
-done
-program_s=$(median <"$scratch/program")
+export R_LIBS="$library"
+r_times=$(Rscript "$root/bench/range_edges_bench.R" "$w2" "$runs" "$tundrel")
+program_s=$(echo "$r_times" | awk '/^w2/ { print $2 }')
+r_w2_s=$(echo "$r_times" | awk '/^w2/ { print $3 }')
+r_example_ms=$(echo "$r_times" | awk '/^example/ { print $2 }')
 program_kib=$(peak_kib "$tundrel" "${args[@]}")
 
-export R_LIBS="$library"
-r_times=$(Rscript "$root/bench/range_edges_bench.R" "$w2" "$runs")
-r_w2_s=$(echo "$r_times" | awk '/^w2/ { print $2 }')
-r_example_ms=$(echo "$r_times" | awk '/^example/ { print $2 }')
 r_kib=$(peak_kib Rscript -e "invisible(tundrel::range_edges('$w2', 2000, burn_in = 10, smoothing = 'sma', window = 5))")
 r_base_kib=$(peak_kib Rscript -e "invisible(loadNamespace('tundrel'))")
 
