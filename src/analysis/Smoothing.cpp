@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "analysis/TCentroidTools.hpp"
+#include "model/NaNLastOrder.hpp"
 #include "model/SmoothingWindow.hpp"
 
 namespace TCentroidTools {
@@ -50,12 +51,6 @@ std::vector<double> SmoothByWindows(const std::vector<double>& values, long wind
   for (long first = 0; first <= count - window; ++first)
     smoothed.push_back(windowValue(values, first));
   return smoothed;
-}
-
-// Ascending, with NaN after every number: a strict order, so sorting a window that
-// holds NaN (the shift of a year with an empty edge) stays well defined.
-bool AscendingNaNLast(double a, double b) {
-  return a < b || (!std::isnan(a) && std::isnan(b));
 }
 
 // Even windows take the upper middle.

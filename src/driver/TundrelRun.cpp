@@ -1,5 +1,6 @@
 #include "driver/TundrelRun.hpp"
 
+#include <cerrno>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "driver/DescribeError.hpp"
 #include "driver/EdgeRun.hpp"
 #include "driver/NumberFormat.hpp"
+#include "driver/ReportStream.hpp"
 #include "driver/RunSettings.hpp"
 #include "model/TCentroids.hpp"
 #include "model/TPatches.hpp"
@@ -29,6 +31,7 @@ class ReportWriter {
   ReportWriter(std::ostream& out, const std::string& delimiter) : out(out), delimiter(delimiter) {}
 
   void Line(std::initializer_list<std::string> fields) {
+    errno = 0;
     bool first = true;
     for (const std::string& field : fields) {
       if (!first)
@@ -37,6 +40,7 @@ class ReportWriter {
       first = false;
     }
     out << '\n' << std::flush;
+    RequireWritten(out);
   }
 
  private:
@@ -57,13 +61,14 @@ void WriteYearRows(ReportWriter& report, const EdgeSeries& edges, double resolut
   for (long year : edges.northShifts->GetYearList()) {
     std::unique_ptr<TPoint> north(edges.northShifts->GetCoords(year));
     std::unique_ptr<TPoint> south(edges.southShifts->GetCoords(year));
-    std::string y = FormatInteger(year);
+    std::string yearField = FormatInteger(year);
     auto writeRow = [&](const auto&... kilometres) {
-      report.Line({y, FormatNumber(north->X()), FormatNumber(north->Y()), y,
+      report.Line({yearField, FormatNumber(north->X()), FormatNumber(north->Y()), yearField,
                    FormatNumber(south->X()), FormatNumber(south->Y()), kilometres...});
     };
     if (inKilometres) {
-      writeRow(y, FormatNumber(resolution * south->X()), FormatNumber(resolution * south->Y()), y,
+      writeRow(yearField, FormatNumber(resolution * south->X()),
+               FormatNumber(resolution * south->Y()), yearField,
                FormatNumber(resolution * north->X()), FormatNumber(resolution * north->Y()));
     } else {
       writeRow();

@@ -1,98 +1,28 @@
 #include "geometry/TPointTools.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <utility>
 
+#include "geometry/Orientation.hpp"
+#include "model/NaNLastOrder.hpp"
+
 namespace TPointTools {
 
 namespace {
 
-// Orders coordinates with every NaN above every number, so that sorting stays a strict
-// weak ordering (and terminates) even for points read from nonsense coordinates.
-bool CoordLess(double a, double b) {
-  return a < b || (!std::isnan(a) && std::isnan(b));
-}
-
 bool ByXThenY(TPoint* a, TPoint* b) {
-  if (CoordLess(a->X(), b->X()))
-    return true;
-  if (CoordLess(b->X(), a->X()))
-    return false;
-  return CoordLess(a->Y(), b->Y());
+  return PairAscendingNaNLast(a->X(), a->Y(), b->X(), b->Y());
 }
 
 bool ByYThenX(TPoint* a, TPoint* b) {
-  if (CoordLess(a->Y(), b->Y()))
-    return true;
-  if (CoordLess(b->Y(), a->Y()))
-    return false;
-  return CoordLess(a->X(), b->X());
+  return PairAscendingNaNLast(a->Y(), a->X(), b->Y(), b->X());
 }
 
 bool SamePlace(TPoint* a, TPoint* b) {
   return !ByXThenY(a, b) && !ByXThenY(b, a);
-}
-
-// sum + error == a + b exactly (round to nearest, no extended precision).
-void TwoSum(double a, double b, double& sum, double& error) {
-  sum = a + b;
-  double bPart = sum - a;
-  double aPart = sum - bPart;
-  error = (a - aPart) + (b - bPart);
-}
-
-// A sum of doubles held exactly as non-overlapping components of increasing
-// magnitude, so the largest component carries the sign of the whole sum.
-class ExactSum {
- public:
-  void Add(double term) {
-    double carry = term;
-    for (std::size_t i = 0; i < count; ++i) {
-      double sum;
-      TwoSum(carry, components[i], sum, components[i]);
-      carry = sum;
-    }
-    components[count++] = carry;
-  }
-  // The exact product a * b, as two terms.
-  void AddProduct(double a, double b) {
-    double product = a * b;
-    Add(std::fma(a, b, -product));
-    Add(product);
-  }
-  int Sign() const {
-    for (std::size_t i = count; i-- > 0;) {
-      if (components[i] > 0)
-        return 1;
-      if (components[i] < 0)
-        return -1;
-      if (components[i] != 0)
-        return 0;  // NaN from infinite or NaN coordinates: call it collinear.
-    }
-    return 0;
-  }
-
- private:
-  std::array<double, 12> components{};
-  std::size_t count = 0;
-};
-
-// +1 when a, b, c turn counterclockwise, -1 clockwise, 0 on one line. Exact as long as
-// the coordinate products stay within the normal range of doubles: the determinant is
-// expanded into products of the raw coordinates, so no difference is rounded first.
-int Orientation(TPoint* a, TPoint* b, TPoint* c) {
-  ExactSum det;
-  det.AddProduct(a->X(), b->Y());
-  det.AddProduct(-a->Y(), b->X());
-  det.AddProduct(b->X(), c->Y());
-  det.AddProduct(-b->Y(), c->X());
-  det.AddProduct(c->X(), a->Y());
-  det.AddProduct(-c->Y(), a->X());
-  return det.Sign();
 }
 
 // One monotone chain over points sorted by x then y: keeps only strict left turns, so

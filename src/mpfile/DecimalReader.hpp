@@ -45,4 +45,8 @@ inline double ReadDecimal(std::string_view word) {
   return std::strtod(std::string(word).c_str(), nullptr);
 }
 
+// True for a field that is one decimal number and nothing else, blanks and tabs around it
+// allowed: [+-]? (d+ (. d*)? | . d+) ([eE] [+-]? d+)?
+bool IsWholeDecimalNumber(std::string_view field);
+
 }  // namespace TMPParser

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string_view>
 
+#include "model/MessageText.hpp"
 #include "model/TundrelError.hpp"
 #include "mpfile/DecimalReader.hpp"
+#include "mpfile/LineSource.hpp"
 
 namespace TMPParser {
 
@@ -22,205 +23,139 @@ enum class Phase { kBeforePatches, kInPatches, kAfterPatches };
 // made in advance, the rest as values come.
 constexpr long kYearsReservedAhead = 1 << 16;
 
-// The words of Tokenize, at most `limit` of them: the reader needs only the first few
-// words of a line, and splitting the whole of a line of megabytes takes many times its size.
-void AppendWords(const std::string& text, std::vector<std::string>& tokens,
-                 const std::string& delimiters, std::size_t limit) {
+// The words of Tokenize, at most `limit` of them, as views into the text: the reader needs
+// only the first few words of a line, and copying or splitting the whole of a line of
+// megabytes takes many times its size.
+std::vector<std::string_view> FirstWords(std::string_view text, std::string_view delimiters,
+                                         std::size_t limit) {
+  // find_first_of looks each character up in the set; a set of one is a plain search,
+  // many times faster over a long word.
+  auto wordEnd = [&](std::size_t from) {
+    return delimiters.size() == 1 ? text.find(delimiters.front(), from)
+                                  : text.find_first_of(delimiters, from);
+  };
+  std::vector<std::string_view> words;
   std::size_t start = text.find_first_not_of(delimiters);
-  for (std::size_t count = 0; start != std::string::npos && count < limit; ++count) {
-    std::size_t end = text.find_first_of(delimiters, start);
-    tokens.push_back(
-        text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos)
+  for (std::size_t count = 0; start != std::string_view::npos && count < limit; ++count) {
+    std::size_t end = wordEnd(start);
+    words.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos)
       break;
     start = text.find_first_not_of(delimiters, end);
   }
-}
-
-std::vector<std::string> FirstWords(const std::string& text, const std::string& delimiters,
-                                    std::size_t limit) {
-  std::vector<std::string> words;
-  AppendWords(text, words, delimiters, limit);
   return words;
 }
 
-// atof and atol conventions: leading blanks skipped, the longest numeric prefix, 0
-// when there is none. A word may hold NUL bytes; the number ends there like in C.
-double ReadDouble(const std::string& word) {
-  return ReadDecimal(word);
-}
-long ReadLong(const std::string& word) {
-  return std::strtol(word.c_str(), nullptr, 10);
+// atol conventions: leading blanks skipped, the longest numeric prefix, 0 when there is
+// none. A word may hold NUL bytes; the number ends there like in C.
+long ReadLong(std::string_view word) {
+  return std::strtol(std::string(word).c_str(), nullptr, 10);
 }
 
-bool Contains(const std::string& line, const char* keyword) {
-  return line.find(keyword) != std::string::npos;
+bool Contains(std::string_view line, const char* keyword) {
+  return line.find(keyword) != std::string_view::npos;
 }
 
-// The lines of the input. A line ends at a line feed; a carriage return right before the
-// line feed belongs to the line end. A last line without a line feed is a line like any
-// other, carriage return included.
-class LineSource {
- public:
-  virtual ~LineSource() = default;
-  // The next line, as a view that stays valid until the next call; false at the end.
-  virtual bool Next(std::string_view& line) = 0;
-  bool Next(std::string& line) {
-    std::string_view view;
-    if (!Next(view))
-      return false;
-    line.assign(view);
-    return true;
-  }
-};
-
-// Reads the stream line by line, and nothing after the last line it hands out.
-class StreamLines : public LineSource {
- public:
-  explicit StreamLines(std::istream& in) : in(in) {}
-  using LineSource::Next;
-  bool Next(std::string_view& view) override {
-    if (!std::getline(in, line))
-      return false;
-    if (!in.eof() && !line.empty() && line.back() == '\r')
-      line.pop_back();
-    view = line;
-    return true;
-  }
-
- private:
-  std::istream& in;
-  std::string line;
-};
-
-// Reads the stream in large blocks and hands out lines as views into them, without a
-// copy. It may read past the last line it hands out, so it serves only streams that
-// nothing reads afterwards (the reader's own file).
-class BlockLines : public LineSource {
- public:
-  explicit BlockLines(std::istream& in) : in(in) {}
-  using LineSource::Next;
-  bool Next(std::string_view& view) override {
-    for (;;) {
-      const char* from = buffer.get() + begin;
-      const void* feed = begin < end ? std::memchr(from, '\n', end - begin) : nullptr;
-      if (feed != nullptr) {
-        std::size_t length = static_cast<const char*>(feed) - from;
-        begin += length + 1;
-        if (length > 0 && from[length - 1] == '\r')
-          --length;
-        view = std::string_view(from, length);
-        return true;
-      }
-      if (atEnd) {
-        if (begin == end)
-          return false;
-        view = std::string_view(from, end - begin);
-        begin = end;
-        return true;
-      }
-      Refill();
-    }
-  }
-
- private:
-  static constexpr std::size_t kBlockSize = 1 << 20;
-
-  // Keeps the unfinished line at the front, grows the buffer when that line fills it,
-  // and reads a block behind it.
-  void Refill() {
-    std::size_t carried = end - begin;
-    if (capacity - carried < kBlockSize) {
-      std::size_t grown = carried + kBlockSize;
-      std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(grown);
-      if (carried > 0)
-        std::memcpy(larger.get(), buffer.get() + begin, carried);
-      buffer = std::move(larger);
-      capacity = grown;
-    } else {
-      std::memmove(buffer.get(), buffer.get() + begin, carried);
-    }
-    begin = 0;
-    end = carried;
-    in.read(buffer.get() + end, static_cast<std::streamsize>(capacity - end));
-    end += static_cast<std::size_t>(in.gcount());
-    atEnd = !in;
-  }
-
-  std::istream& in;
-  std::unique_ptr<char[]> buffer;
-  std::size_t capacity = 0;
-  std::size_t begin = 0;  // the unread part of the buffer
-  std::size_t end = 0;
-  bool atEnd = false;
-};
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+// For a patch-shaped line (at least three comma fields, the second and third whole decimal
+// numbers), its length up to the end of the third field; 0 for any other line.
+std::size_t PatchShapedLength(std::string_view line) {
+  std::vector<std::string_view> fields = FirstWords(line, ",", 3);
+  if (fields.size() < 3 || !IsWholeDecimalNumber(fields[1]) || !IsWholeDecimalNumber(fields[2]))
+    return 0;
+  return static_cast<std::size_t>(fields[2].data() + fields[2].size() - line.data());
 }
 
-// Whole decimal number, blanks or tabs around it allowed: [+-]? (d+ (. d*)? | . d+)
-// ([eE] [+-]? d+)?
-bool IsWholeDecimalNumber(const std::string& field) {
-  std::size_t pos = 0;
-  std::size_t end = field.size();
-  auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-  while (pos < end && isBlank(field[pos]))
-    ++pos;
-  while (end > pos && isBlank(field[end - 1]))
-    --end;
-  auto digitsFrom = [&](std::size_t at) {
-    std::size_t count = 0;
-    while (at + count < end && IsDigit(field[at + count]))
-      ++count;
-    return count;
-  };
-  if (pos < end && (field[pos] == '+' || field[pos] == '-'))
-    ++pos;
-  std::size_t intDigits = digitsFrom(pos);
-  pos += intDigits;
-  std::size_t fracDigits = 0;
-  if (pos < end && field[pos] == '.') {
-    ++pos;
-    fracDigits = digitsFrom(pos);
-    pos += fracDigits;
-  }
-  if (intDigits == 0 && fracDigits == 0)
-    return false;
-  if (pos < end && (field[pos] == 'e' || field[pos] == 'E')) {
-    ++pos;
-    if (pos < end && (field[pos] == '+' || field[pos] == '-'))
-      ++pos;
-    std::size_t expDigits = digitsFrom(pos);
-    if (expDigits == 0)
-      return false;
-    pos += expDigits;
-  }
-  return pos == end;
+bool HasPatchKeyword(std::string_view line) {
+  return Contains(line, ".KCH") || Contains(line, "Pop") || Contains(line, ".DCH");
 }
 
-// Title lines such as "Pop20 scenario, dispersal 10x" hold a keyword too; only a line
-// that also has the shape of a patch line opens the patch part.
-bool OpensPatchPart(const std::string& line) {
-  if (!Contains(line, ".KCH") && !Contains(line, "Pop") && !Contains(line, ".DCH"))
-    return false;
-  std::vector<std::string> fields = FirstWords(line, ",", 3);
-  return fields.size() >= 3 && IsWholeDecimalNumber(fields[1]) && IsWholeDecimalNumber(fields[2]);
+TPatch* ParsePatchFields(std::string_view line) {
+  std::vector<std::string_view> fields = FirstWords(line, ",", 3);
+  std::string name(fields.empty() ? std::string_view() : fields[0]);
+  double x = fields.size() > 1 ? ReadDecimal(fields[1]) : 0.0;
+  double y = fields.size() > 2 ? ReadDecimal(fields[2]) : 0.0;
+  return new TPatch(name, "", x, y);
 }
 
 // The last blank-separated word in front of the first k or m; 0 when there is none.
-double ReadResolution(const std::string& line) {
-  std::vector<std::string> beforeUnit = FirstWords(line, "km", 1);
+double ReadResolution(std::string_view line) {
+  std::vector<std::string_view> beforeUnit = FirstWords(line, "km", 1);
   if (beforeUnit.empty())
     return 0.0;
-  const std::string& text = beforeUnit.front();
+  std::string_view text = beforeUnit.front();
   std::size_t last = text.find_last_not_of(' ');
-  if (last == std::string::npos)
+  if (last == std::string_view::npos)
     return 0.0;
   std::size_t blank = text.find_last_of(' ', last);
-  std::size_t first = blank == std::string::npos ? 0 : blank + 1;
-  return ReadDouble(text.substr(first, last + 1 - first));
+  std::size_t first = blank == std::string_view::npos ? 0 : blank + 1;
+  return ReadDecimal(text.substr(first, last + 1 - first));
 }
+
+// The patch lines, numbered from 1 in file order. The part opens at a patch-shaped line
+// with a keyword; title lines such as "Pop20 scenario, dispersal 10x" hold a keyword too
+// but lack the shape. Freely named patches ("Ridge", "BFF") hold none, so the run of
+// patch-shaped lines right above the opening line joins the part, first; and when
+// "Migration" comes before any opening line, the run right above it is the whole part.
+class PatchPart {
+ public:
+  explicit PatchPart(TPatches& patches) : patches(patches) {}
+
+  void Read(std::string_view line) {
+    if (phase == Phase::kInPatches) {
+      if (Contains(line, "Migration"))
+        phase = Phase::kAfterPatches;
+      else
+        Add(ParsePatchFields(line));
+      return;
+    }
+    if (phase == Phase::kAfterPatches)
+      return;
+    std::size_t shapedLength = PatchShapedLength(line);
+    bool opens = shapedLength > 0 && HasPatchKeyword(line);
+    if (Contains(line, "Migration")) {
+      if (!runAbove.empty() || opens) {
+        AddRunAbove();
+        phase = Phase::kAfterPatches;
+      }
+    } else if (opens) {
+      AddRunAbove();
+      Add(ParsePatchFields(line));
+      phase = Phase::kInPatches;
+    } else if (shapedLength > 0) {
+      runAbove.append(line.substr(0, shapedLength));
+      runAbove += '\n';
+    } else {
+      runAbove.clear();
+    }
+  }
+
+  const std::vector<std::string>& NamesByNumber() const { return namesByNumber; }
+
+ private:
+  void Add(TPatch* made) {
+    std::unique_ptr<TPatch> patch(made);
+    namesByNumber.push_back(patch->GetName());
+    patches.AddPatch(patch.release());
+  }
+
+  void AddRunAbove() {
+    std::string_view run = runAbove;
+    for (std::size_t start = 0; start < run.size();) {
+      std::size_t end = run.find('\n', start);
+      Add(ParsePatchFields(run.substr(start, end - start)));
+      start = end + 1;
+    }
+    runAbove.clear();
+  }
+
+  TPatches& patches;
+  Phase phase = Phase::kBeforePatches;
+  // While no part has opened, the first three fields of each patch-shaped line directly
+  // above the current line, each ended by a line feed (which no line holds): patches are
+  // made only for a run that joins the part, and a long run that does not costs little.
+  std::string runAbove;
+  std::vector<std::string> namesByNumber;
+};
 
 class ResultsReader {
  public:
@@ -262,7 +197,7 @@ class ResultsReader {
   }
 
   void ReadBlock(long years) {
-    std::vector<std::string> words = FirstWords(header, ". ", 2);
+    std::vector<std::string_view> words = FirstWords(header, ". ", 2);
     long number = words.size() >= 2 ? ReadLong(words[1]) : 0;
     TPatch* patch = patches.GetPatch(NameOf(number));
     patch->ReserveYears(static_cast<std::size_t>(std::min(years, kYearsReservedAhead)));
@@ -292,42 +227,33 @@ class ResultsReader {
   long startYear;
   TPatches& patches;
   const std::vector<std::string>& namesByNumber;
-  std::string header;
+  // The current block header; a view, so every block parses it before reading its lines.
+  std::string_view header;
 };
 
-TPatches* LoadLines(LineSource& lines, long startYear, std::vector<std::string>& namesByNumber) {
+TPatches* LoadLines(LineSource& lines, long startYear, std::vector<std::string>& patchLineNames) {
   std::unique_ptr<TPatches> result(new TPatches());
   bool resolutionFound = false;
-  Phase phase = Phase::kBeforePatches;
-  std::string line;
+  PatchPart patchPart(*result);
+  std::string_view line;
   while (lines.Next(line)) {
     if (!resolutionFound && Contains(line, "km")) {
       result->SetResolution(ReadResolution(line));
       resolutionFound = true;
     }
-    bool patchPartLine =
-        phase == Phase::kInPatches || (phase == Phase::kBeforePatches && OpensPatchPart(line));
-    if (patchPartLine) {
-      if (Contains(line, "Migration")) {
-        phase = Phase::kAfterPatches;
-      } else {
-        std::unique_ptr<TPatch> patch(ParsePatchLine(line));
-        namesByNumber.push_back(patch->GetName());
-        result->AddPatch(patch.release());
-        phase = Phase::kInPatches;
-      }
-    }
+    patchPart.Read(line);
     if (Contains(line, "Pop. ALL")) {
-      ResultsReader(lines, startYear, *result, namesByNumber).Read();
+      ResultsReader(lines, startYear, *result, patchPart.NamesByNumber()).Read();
       break;
     }
   }
+  patchLineNames = patchPart.NamesByNumber();
   return result.release();
 }
 
 TPatches* LoadChecked(std::istream& in, LineSource& lines, long startYear,
-                      std::vector<std::string>& namesByNumber) {
-  std::unique_ptr<TPatches> result(LoadLines(lines, startYear, namesByNumber));
+                      std::vector<std::string>& patchLineNames) {
+  std::unique_ptr<TPatches> result(LoadLines(lines, startYear, patchLineNames));
   if (in.bad())
     throw TundrelError("Cannot read MP file");
   return result.release();
@@ -337,15 +263,12 @@ TPatches* LoadChecked(std::istream& in, LineSource& lines, long startYear,
 
 void Tokenize(const std::string& text, std::vector<std::string>& tokens,
               const std::string& delimiters) {
-  AppendWords(text, tokens, delimiters, std::string::npos);
+  for (std::string_view word : FirstWords(text, delimiters, std::string_view::npos))
+    tokens.emplace_back(word);
 }
 
 TPatch* ParsePatchLine(std::string line) {
-  std::vector<std::string> fields = FirstWords(line, ",", 3);
-  std::string name = fields.empty() ? std::string() : fields[0];
-  double x = fields.size() > 1 ? ReadDouble(fields[1]) : 0.0;
-  double y = fields.size() > 2 ? ReadDouble(fields[2]) : 0.0;
-  return new TPatch(name, "", x, y);
+  return ParsePatchFields(line);
 }
 
 TPatches* LoadMP(std::istream& in, long startYear) {
@@ -360,21 +283,21 @@ TPatches* LoadMP(std::string fileName, long startYear) {
 }
 
 TPatches* LoadMP(std::string fileName, long startYear, std::vector<std::string>& patchLineNames) {
-  patchLineNames.clear();
+  std::string shownName = EscapeControlCharacters(fileName);
   std::error_code ignored;
   if (std::filesystem::is_directory(fileName, ignored)) {
-    throw TundrelError("Cannot open file: " + fileName + " (it is a directory)");
+    throw TundrelError("Cannot open file: " + shownName + " (it is a directory)");
   }
   std::ifstream in(fileName, std::ios::binary);
   if (!in.is_open())
-    throw TundrelError("Cannot open file: " + fileName);
+    throw TundrelError("Cannot open file: " + shownName);
   try {
     // The file is the reader's own, so it may read ahead in large blocks.
     BlockLines lines(in);
     return LoadChecked(in, lines, startYear, patchLineNames);
   } catch (const TundrelError&) {
     if (in.bad())
-      throw TundrelError("Cannot read file: " + fileName);
+      throw TundrelError("Cannot read file: " + shownName);
     throw;
   }
 }

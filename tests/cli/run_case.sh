@@ -3,9 +3,12 @@
 # arguments listed in `args` (one per line, kept whole: blanks and empty lines count),
 # then compares standard output, standard error and exit status with the files
 # `stdout`, `stderr` and `status` of the case (a missing stdout or stderr means empty).
+#   run_case.sh BINARY CASE_DIR [HANG_GUARD_SECONDS]
+# The binary is killed only when it hangs past the guard (default 60 s).
 set -u
 binary=$1
 case_dir=$2
+hang_guard=${3:-60}
 cd "$case_dir" || exit 1
 arguments=()
 if [ -f args ]; then
@@ -13,7 +16,7 @@ if [ -f args ]; then
 fi
 actual=$(mktemp -d)
 trap 'rm -rf "$actual"' EXIT
-timeout 20 "$binary" "${arguments[@]}" >"$actual/stdout" 2>"$actual/stderr" </dev/null
+timeout "$hang_guard" "$binary" "${arguments[@]}" >"$actual/stdout" 2>"$actual/stderr" </dev/null
 echo $? >"$actual/status"
 failed=0
 for stream in stdout stderr; do

@@ -10,19 +10,8 @@
 
 namespace {
 
-const char* SmoothingName(Smoothing smoothing) {
-  switch (smoothing) {
-    case Smoothing::kNone:
-      return "none";
-    case Smoothing::kMovingAverage:
-      return "sma";
-    case Smoothing::kExponential:
-      return "exp";
-    case Smoothing::kMovingMedian:
-      return "smm";
-  }
-  return "?";
-}
+// The smoothing types in the order of their enumerators.
+const char* const kSmoothingNames[] = {"none", "sma", "exp", "smm"};
 
 // The settings read from the words after the program name, one field each in argument
 // order, or what stopped the reading.
@@ -31,11 +20,13 @@ std::string Read(std::vector<const char*> words) {
   std::string read;
   std::string error = ErrorMessage([&] {
     try {
-      RunSettings s = ReadSettings(static_cast<int>(words.size()) - 1, words.data());
+      RunSettings settings = ReadSettings(static_cast<int>(words.size()) - 1, words.data());
       std::ostringstream text;
-      text << s.fileName << '|' << s.startYear << '|' << (s.axis ? s.axis : '0') << '|'
-           << s.threshold << '|' << s.delimiter << '|' << s.burnIn << '|' << s.patchSizeThreshold
-           << '|' << SmoothingName(s.smoothing) << '|' << s.window;
+      text << settings.fileName << '|' << settings.startYear << '|'
+           << (settings.axis ? settings.axis : '0') << '|' << settings.threshold << '|'
+           << settings.delimiter << '|' << settings.burnIn << '|' << settings.patchSizeThreshold
+           << '|' << kSmoothingNames[static_cast<int>(settings.smoothing)] << '|'
+           << settings.window;
       read = text.str();
     } catch (const UsageRequested&) {
       read = "usage";

@@ -189,6 +189,27 @@ TEST(TPointTools, HullRingsOfOrdinaryAndDegenerateSets) {
   }
 }
 
+// Products of such coordinates overflow or underflow a double; the corners must stay.
+TEST(TPointTools, HullRingsAtAnyMagnitude) {
+  const double huge = 1e300, tiny = 1e-300;
+  struct Case {
+    const char* what;
+    std::vector<XY> points;
+    std::vector<XY> ring;
+  } cases[] = {
+      {"large", {{0, 0}, {1e200, 0}, {0, 1e200}}, {{0, 0}, {1e200, 0}, {0, 1e200}, {0, 0}}},
+      {"tiny", {{0, 0}, {1e-200, 0}, {0, 1e-200}}, {{0, 0}, {1e-200, 0}, {0, 1e-200}, {0, 0}}},
+      {"1e-300 beside 1e300, a point inside and one on an edge",
+       {{tiny, huge}, {tiny, tiny}, {huge / 2, tiny / 2}, {0, 0}, {huge, tiny}},
+       {{0, 0}, {huge, tiny}, {tiny, huge}, {0, 0}}},
+      {"the largest and the least doubles",
+       {{-1.7e308, -1.7e308}, {1.7e308, -1.7e308}, {0x1p-1074, 0}, {0, 1.7e308}},
+       {{-1.7e308, -1.7e308}, {1.7e308, -1.7e308}, {0, 1.7e308}, {-1.7e308, -1.7e308}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HullOf(c.points), c.ring) << c.what;
+}
+
 TEST(TPointTools, HullMakesNewPointsAndLeavesTheInputAlone) {
   std::vector<XY> coords = {{1, 1}, {0, 0}, {2, 0}, {1, 3}};
   PointSet input(coords);
@@ -362,6 +383,30 @@ TEST(TPointTools, HullMatchesBruteForceOnRandomSets) {
     double tolerance =
         reference.area > 0 ? 1e-9 * reference.area : 1e-7 * (spanX * spanX + spanY * spanY);
     EXPECT_NEAR(area, reference.area, tolerance) << "seed " << seed;
+  }
+}
+
+std::vector<XY> Scaled(const std::vector<XY>& coords, int powerX, int powerY) {
+  std::vector<XY> scaled;
+  for (const XY& xy : coords)
+    scaled.emplace_back(std::ldexp(xy.first, powerX), std::ldexp(xy.second, powerY));
+  return scaled;
+}
+
+// Scaling the axes by powers of two is exact and keeps every turn, so the hull of a scaled
+// set is the scaled hull: from the least subnormals to the largest doubles, both axes alike
+// and far apart.
+TEST(TPointTools, HullOfAScaledSetIsTheScaledHull) {
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<XY> coords = RandomPointSet(random);
+    std::vector<XY> ring = HullOf(coords);
+    for (int powerX = -1074; powerX <= 1013; powerX += 59) {
+      for (int powerY : {powerX, -61 - powerX}) {
+        ASSERT_EQ(HullOf(Scaled(coords, powerX, powerY)), Scaled(ring, powerX, powerY))
+            << "seed " << seed << ", 2^" << powerX << " x 2^" << powerY;
+      }
+    }
   }
 }
 

@@ -1,169 +1,44 @@
 // Damaged and hostile input, end to end through the built binary: whatever the file and
-// the arguments, a run ends within seconds and bounded memory, with either the whole
+// the arguments, a run ends (it does not hang) within bounded memory, with either the whole
 // report (status 0) or one message line on standard error (status 2; 1 only for usage).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/ProgramRun.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
+using ProgramRun::Outcome;
+using ProgramRun::Scratch;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// The sanitizers slow a run down several times and add their own bookkeeping memory.
-constexpr double kTimeLimitSeconds = kSanitized ? 12.0 : 4.0;
-constexpr long kMemoryLimitMegabytes = kSanitized ? 640 : 320;
+// The sanitizers add their own bookkeeping memory.
+constexpr long kMemoryLimitMegabytes = ProgramRun::kSanitized ? 640 : 320;
 constexpr std::size_t kLongLineBytes = 50u << 20;
 
-struct Outcome {
-  bool timedOut = false;
-  int signal = 0;
-  int status = -1;
-  double seconds = 0;
-  long peakMegabytes = 0;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
+Outcome RunBinary(const Scratch& scratch, const std::vector<std::string>& arguments) {
+  ProgramRun::Options options;
+  options.memoryLimitMegabytes = kMemoryLimitMegabytes;
+  return ProgramRun::Run(scratch, arguments, options);
 }
 
 std::string Example() {
-  const char* tests = std::getenv("TUNDREL_TEST_DATA");
-  return ReadFile(fs::path(tests ? tests : "tests") / ".." / "examples" / "valley.mp");
-}
-
-// A folder of its own per test, removed afterwards (generated files can be 50 MB).
-class Scratch {
- public:
-  Scratch() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    for (char& c : name) {
-      if (c == '/')
-        c = '_';
-    }
-    folder =
-        fs::temp_directory_path() / ("tundrel-hostile-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-  fs::path Path(const std::string& name) const { return folder / name; }
-  std::string Write(const std::string& name, const std::string& text) const {
-    WriteFile(Path(name), text);
-    return Path(name).string();
-  }
-
- private:
-  fs::path folder;
-};
-
-// Runs the binary with a memory cap (an address-space limit; the sanitizers reserve
-// terabytes of address space, so there their allocator's own limits instead), and kills
-// it when the time limit has passed.
-Outcome RunBinary(const Scratch& scratch, const std::vector<std::string>& arguments) {
-  std::vector<std::string> argumentTexts{TUNDREL_BINARY};
-  argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : argumentTexts)
-    argv.push_back(text.data());
-  argv.push_back(nullptr);
-  std::string asanOptions =
-      "ASAN_OPTIONS=hard_rss_limit_mb=" + std::to_string(kMemoryLimitMegabytes) +
-      ":max_allocation_size_mb=" + std::to_string(kMemoryLimitMegabytes) +
-      ":allocator_may_return_null=1";
-  std::string outPath = scratch.Path("stdout").string();
-  std::string errPath = scratch.Path("stderr").string();
-
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-      _exit(127);
-    if (kSanitized) {
-      putenv(asanOptions.data());
-    } else {
-      rlim_t bytes = static_cast<rlim_t>(kMemoryLimitMegabytes) << 20;
-      rlimit limit{bytes, bytes};
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  if (child < 0) {
-    ADD_FAILURE() << "fork failed";
-    return outcome;
-  }
-  int status = 0;
-  rusage usage{};
-  while (wait4(child, &status, WNOHANG, &usage) == 0) {
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (elapsed.count() > kTimeLimitSeconds) {
-      outcome.timedOut = true;
-      kill(child, SIGKILL);
-      wait4(child, &status, 0, &usage);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  outcome.peakMegabytes = usage.ru_maxrss / 1024;
-  if (WIFEXITED(status))
-    outcome.status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
-    outcome.signal = WTERMSIG(status);
-  outcome.out = ReadFile(outPath);
-  outcome.err = ReadFile(errPath);
-  return outcome;
-}
-
-std::string Describe(const Outcome& outcome) {
-  std::ostringstream text;
-  text << "status " << outcome.status << ", signal " << outcome.signal << ", " << outcome.seconds
-       << " s, " << outcome.peakMegabytes << " MB\n--- stderr:\n"
-       << outcome.err.substr(0, 2000) << "\n--- stdout (start):\n"
-       << outcome.out.substr(0, 500);
-  return text.str();
+  return ProgramRun::ExampleText();
 }
 
 // The contract of every run, whatever its input.
 void ExpectOrderlyEnd(const Outcome& outcome, bool usage = false) {
-  SCOPED_TRACE(Describe(outcome));
-  ASSERT_FALSE(outcome.timedOut) << "no end within " << kTimeLimitSeconds << " s";
+  SCOPED_TRACE(ProgramRun::Describe(outcome));
+  ASSERT_FALSE(outcome.timedOut) << "no end within " << ProgramRun::kHangGuardSeconds << " s";
   ASSERT_EQ(outcome.signal, 0) << "killed by a signal";
   EXPECT_LT(outcome.peakMegabytes, kMemoryLimitMegabytes);
   if (usage) {
@@ -286,38 +161,93 @@ TEST(HostileFiles, NulBytesInsideLines) {
   }
 }
 
-// One line of 50 MB without a line feed, in each part of the file where a line is split
-// into words.
-TEST(HostileFiles, FiftyMegabyteLineWithoutLineFeed) {
-  Scratch scratch;
+// A line without a line feed in each part of the file where a line is split into words:
+// the text before it, then the pattern repeated.
+struct LongLine {
+  const char* part;
+  std::string before;
+  std::string pattern;
+};
+
+std::vector<LongLine> LongLinesInEveryPart() {
   std::string example = Example();
   std::string header = example.substr(0, example.find("Pop 1,"));
   std::string untilFirstBlock = example.substr(0, example.find("Pop. 1\n") + 7);
-  struct Case {
-    const char* part;
-    std::string before;
-    std::string pattern;
+  return {
+      {"header, no keyword", "", "x"},
+      {"resolution line", "", "1 2 "},
+      {"patch line", "", "Pop 1,2,3,"},
+      {"patch part", header + "Pop 1,1,1\n", "a,1,"},
+      {"year count", header + "Pop 1,1,1\nMigration\nPop. ALL\n", "1 "},
+      {"block header", header + "Pop 1,1,1\nMigration\nPop. ALL\n1\nPop. 1\n", "1 "},
+      {"block header words", header + "Pop 1,1,1\nMigration\nPop. ALL\n1\n", "Pop. 1"},
+      {"value line", untilFirstBlock, "12 "},
   };
-  for (const Case& row : std::vector<Case>{
-           {"header, no keyword", "", "x"},
-           {"resolution line", "", "1 2 "},
-           {"patch line", "", "Pop 1,2,3,"},
-           {"patch part", header + "Pop 1,1,1\n", "a,1,"},
-           {"year count", header + "Pop 1,1,1\nMigration\nPop. ALL\n", "1 "},
-           {"block header", header + "Pop 1,1,1\nMigration\nPop. ALL\n1\nPop. 1\n", "1 "},
-           {"block header words", header + "Pop 1,1,1\nMigration\nPop. ALL\n1\n", "Pop. 1"},
-           {"value line", untilFirstBlock, "12 "},
-       }) {
-    SCOPED_TRACE(row.part);
-    std::string text = row.before;
-    text.reserve(row.before.size() + kLongLineBytes);
-    while (text.size() < row.before.size() + kLongLineBytes)
-      text += row.pattern;
-    std::string file = scratch.Write("long.mp", text);
-    text.clear();
-    text.shrink_to_fit();
-    ExpectOrderlyEnd(RunBinary(scratch, Arguments(file)));
+}
+
+// Writes the file piece by piece: the test process's own size would count in the peak
+// memory of the run it starts.
+std::string WriteLongLine(const Scratch& scratch, const LongLine& line, std::size_t bytes) {
+  std::string path = scratch.Path("long.mp").string();
+  std::ofstream out(path, std::ios::binary);
+  out << line.before;
+  std::string piece;
+  while (piece.size() < (1u << 16))
+    piece += line.pattern;
+  for (std::size_t written = 0; written < bytes; written += piece.size())
+    out.write(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), bytes - written)));
+  return path;
+}
+
+TEST(HostileFiles, FiftyMegabyteLineWithoutLineFeed) {
+  Scratch scratch;
+  for (const LongLine& line : LongLinesInEveryPart()) {
+    SCOPED_TRACE(line.part);
+    ExpectOrderlyEnd(RunBinary(scratch, Arguments(WriteLongLine(scratch, line, kLongLineBytes))));
   }
+}
+
+// The program against itself: four times the line must take less than eight times the
+// CPU time (four when the cost is linear, sixteen when quadratic), and the peak memory
+// stays within about twice the line. The least of three runs evens out a busy machine.
+TEST(HostileFiles, LongLineCostGrowsLinearly) {
+  constexpr std::size_t kSmall = 24u << 20, kLarge = 4 * kSmall;
+  Scratch scratch;
+  for (const LongLine& line : LongLinesInEveryPart()) {
+    SCOPED_TRACE(line.part);
+    double cpuSeconds[2] = {0, 0};
+    long peakMegabytes[2] = {0, 0};
+    for (int size = 0; size < 2; ++size) {
+      std::string file = WriteLongLine(scratch, line, size == 0 ? kSmall : kLarge);
+      for (int run = 0; run < 3; ++run) {
+        Outcome outcome = RunBinary(scratch, Arguments(file));
+        ExpectOrderlyEnd(outcome);
+        if (run == 0 || outcome.cpuSeconds < cpuSeconds[size])
+          cpuSeconds[size] = outcome.cpuSeconds;
+        peakMegabytes[size] = std::max(peakMegabytes[size], outcome.peakMegabytes);
+      }
+    }
+    std::cout << line.part << ": " << (kSmall >> 20) << " MiB " << cpuSeconds[0] << " s CPU, "
+              << peakMegabytes[0] << " MiB peak; " << (kLarge >> 20) << " MiB " << cpuSeconds[1]
+              << " s CPU, " << peakMegabytes[1] << " MiB peak; ratio "
+              << cpuSeconds[1] / cpuSeconds[0] << "\n";
+    EXPECT_LT(cpuSeconds[1], 8 * cpuSeconds[0]);
+    if (!ProgramRun::kSanitized) {
+      EXPECT_LT(peakMegabytes[1], 2 * static_cast<long>(kLarge >> 20) + 16);
+    }
+  }
+}
+
+// An endless line: the buffer doubles until the memory cap stops it, at once rather than
+// after hours of copying. (The sanitizers end a failed allocation by a report of their own.)
+TEST(HostileFiles, EndlessLineRunsOutOfMemory) {
+  if (ProgramRun::kSanitized)
+    GTEST_SKIP() << "an allocation the sanitizers refuse ends the run";
+  Scratch scratch;
+  Outcome outcome = RunBinary(scratch, Arguments("/dev/zero"));
+  SCOPED_TRACE(ProgramRun::Describe(outcome));
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err, "Out of memory\n");
 }
 
 TEST(HostileFiles, MillionLinesAfterPopAllWithoutBlockHeader) {

@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
-# Installs the build tree into a scratch prefix, then builds and runs a separate
-# project that finds the package with find_package(Tundrel).
+# Installs the build tree into a scratch prefix and checks the result: the program, no
+# internal header (the driver's, number reading, the analysis' shared helpers), every
+# installed header compiling alone with the package's include paths, and a separate
+# project that finds the package with find_package(Tundrel) and uses the toolkit.
 set -eu
 build_dir=$1
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
-test -x "$scratch/prefix/bin/Tundrel"
-cmake -S "$here/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
+prefix=$scratch/prefix
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+test -x "$prefix/bin/Tundrel"
+for internal in driver mpfile/DecimalReader.hpp analysis/AnalysisInternals.hpp; do
+  if [ -e "$prefix/include/tundrel/$internal" ]; then
+    echo "internal header installed: $internal"
+    exit 1
+  fi
+done
+mkdir "$scratch/header_checks"
+(cd "$prefix/include" && find tundrel -name '*.hpp') | while read -r header; do
+  echo "#include <$header>" >"$scratch/header_checks/$(echo "$header" | tr / _).cpp"
+done
+cmake -S "$here/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DHEADER_CHECKS="$scratch/header_checks" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 "$scratch/consumer/consumer"

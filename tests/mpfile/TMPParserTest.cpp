@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,13 @@ const char* const kTwoPatches =
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   text.replace(text.find(from), from.size(), to);
   return text;
+}
+
+std::string WithCrlf(const std::string& text) {
+  std::string crlf;
+  for (char c : text)
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
 }
 
 }  // namespace
@@ -106,9 +114,7 @@ TEST(LoadMP, ReadsTheTwoPatchExample) {
 }
 
 TEST(LoadMP, LineEndsAndExtraColumns) {
-  std::string crlf;
-  for (char c : std::string(kTwoPatches))
-    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string crlf = WithCrlf(kTwoPatches);
   std::string lastLineWithoutFeed(kTwoPatches);
   lastLineWithoutFeed.pop_back();
   for (const std::string& text : {crlf, lastLineWithoutFeed}) {
@@ -168,6 +174,46 @@ TEST(LoadMP, WhichLinesOpenThePatchPart) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Load(c.lines + "Migration\n")->GetNames(), c.names) << c.lines;
+  }
+}
+
+// Each case's lines come before "Migration" and a results part whose block "Pop. k"
+// holds 10 + k, so the population of a patch shows the number its line was given.
+TEST(LoadMP, FreelyNamedPatchesAboveTheKeywordOrMigration) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    std::vector<std::string> numbered;
+  } cases[] = {
+      {"no keyword at all",
+       "Sites of the valley\nBFF,1,2,x\nPD,3,4\nRidge top,5.5,-6\n",
+       {"BFF", "PD", "Ridge top"}},
+      {"a free name right above the keyword",
+       "Ridge,1,1\nPop 2,2,2\nPop 3,3,3\n",
+       {"Ridge", "Pop 2", "Pop 3"}},
+      {"a patch-shaped header kept out by a line between",
+       "1,2,3\n0\nBFF,1,1\nPD,2,2\n",
+       {"BFF", "PD"}},
+      {"a patch-shaped header right above joins", "1,2,3\nBFF,1,1\n", {"1", "BFF"}},
+      {"the run restarts after a blank line", "A,1,1\n\nB,2,2\nPop 3,3,3\n", {"B", "Pop 3"}},
+      {"after the keyword every line counts",
+       "9,9,9\n0\nRidge,1,1\nPop 2,2,2\nfree,words\n",
+       {"Ridge", "Pop 2", "free"}},
+      {"a run above a keyword line holding Migration", "A,1,1\nMigration Pop 1,1,2\n", {"A"}},
+      {"Migration without a run above changes nothing", "Migration\nPop 1,1,1\n", {"Pop 1"}},
+      {"no run, no keyword", "just words\n", {}},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.lines + "Migration\nPop. ALL\n1\n";
+    for (std::size_t k = 1; k <= std::max<std::size_t>(c.numbered.size(), 1); ++k)
+      text += "Pop. " + std::to_string(k) + "\n" + std::to_string(10 + k) + "\n";
+    for (const std::string& lineEnds : {text, WithCrlf(text)}) {
+      SCOPED_TRACE(std::string(c.what) + (lineEnds == text ? ", LF" : ", CRLF"));
+      auto patches = Load(lineEnds);
+      ASSERT_EQ(patches->GetNumPatches(), static_cast<long>(c.numbered.size()));
+      for (std::size_t k = 0; k < c.numbered.size(); ++k)
+        EXPECT_EQ(patches->GetPatch(c.numbered[k])->GetYear(2000), 11.0 + k) << c.numbered[k];
+    }
   }
 }
 

@@ -18,7 +18,7 @@ sed 's/^Pop\. 7$/Pop. 13/' "$example" >"$work/bad_block.mp"
 
 failed=0
 cases=0
-# check NAME EXPECTED_STATUS ARGUMENTS...
+# [OUT=FILE] check NAME EXPECTED_STATUS ARGUMENTS...   (OUT: where the report goes)
 check() {
   local name=$1 expected=$2
   shift 2
@@ -26,7 +26,7 @@ check() {
   cases=$((cases + 1))
   (cd "$work" && valgrind --leak-check=full --show-leak-kinds=all \
     --errors-for-leak-kinds=all --error-exitcode=99 --log-file="$log" \
-    "$binary" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null)
+    "$binary" "$@" >"${OUT:-$work/$name.out}" 2>"$work/$name.err" </dev/null)
   local status=$?
   local heap errors verdict=ok
   heap=$(grep -oE 'in use at exit: .*' "$log")
@@ -62,6 +62,7 @@ check burn_in_too_large 2 "$example" 1990 Y 0.1 , 30
 check window_too_long 2 "$example" 1990 Y 0.1 , 0 0 smm 31
 check cleaning_removes_all 2 "$example" 1990 Y 0.1 , 0 31
 check patch_does_not_exist 2 "$work/bad_block.mp" 1990 Y 0.1 ,
+OUT=/dev/full check report_to_full_disk 2 "$example" 1990 Y 0.1 ,
 
 echo "valgrind memcheck: $cases runs, $([ $failed -eq 0 ] && echo 'no errors, no bytes in use at exit' || echo FAILED)"
 exit $failed

@@ -1,0 +1,75 @@
+#include "geometry/Orientation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+struct Triple {
+  double ax, ay, bx, by, cx, cy;
+};
+
+int Turn(const Triple& t) {
+  TPoint a(t.ax, t.ay), b(t.bx, t.by), c(t.cx, t.cy);
+  return TPointTools::Orientation(&a, &b, &c);
+}
+
+TEST(Orientation, ExactAtEveryMagnitude) {
+  const double max = std::numeric_limits<double>::max();
+  const double least = std::numeric_limits<double>::denorm_min();
+  const double huge = 0x1p1000, tiny = 0x1p-1000;
+  struct Case {
+    const char* what;
+    Triple triple;
+    int turn;
+  } cases[] = {
+      {"large", {0, 0, 1e200, 0, 0, 1e200}, 1},
+      {"tiny", {0, 0, 1e-200, 0, 0, 1e-200}, 1},
+      {"large, clockwise", {0, 0, 0, 1e200, 1e200, 0}, -1},
+      {"the largest doubles", {-max, -max, max, -max, 0, max}, 1},
+      {"the least subnormals", {0, 0, least, 0, 0, least}, 1},
+      {"1e-300 beside 1e300", {0, 0, 1e300, 1e-300, 1e-300, 1e300}, 1},
+      {"1e-300 beside 1e300, clockwise", {1e-300, 1e300, 1e300, 1e-300, 0, 0}, -1},
+      {"on one line across 2000 binary orders", {0, 0, huge, tiny, huge / 2, tiny / 2}, 0},
+      {"one unit in the last place off that line",
+       {0, 0, huge, tiny, huge / 2, tiny / 2 * (1 + 0x1p-52)},
+       1},
+      {"on one line, 1e300 and 1e-300", {0, 0, 1e300, 1e-300, 2 * 1e300, 2 * 1e-300}, 0},
+      {"ordinary", {0, 0, 4, 0, 0, 4}, 1},
+      {"ordinary, on one line", {0, 0, 1, 1, 3, 3}, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Turn(c.triple), c.turn) << c.what;
+}
+
+int IntegerTurn(long ax, long ay, long bx, long by, long cx, long cy) {
+  long cross = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+  return (cross > 0) - (cross < 0);
+}
+
+// Scaling each axis by its own power of two keeps every turn: small integer triples
+// (many on one line) against their exact integer turn, at scales from the least
+// subnormal to the largest doubles, both axes alike and far apart.
+TEST(Orientation, EveryScaleOfSmallIntegerTriples) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    int spread = round % 2 == 0 ? 3 : 1000;
+    std::uniform_int_distribution<long> coordinate(-spread, spread);
+    long v[6];
+    for (long& value : v)
+      value = coordinate(random);
+    int expected = IntegerTurn(v[0], v[1], v[2], v[3], v[4], v[5]);
+    for (int kx = -1074; kx <= 1013; kx += 97) {
+      for (int ky : {kx, -61 - kx}) {
+        Triple scaled{std::ldexp(v[0], kx), std::ldexp(v[1], ky), std::ldexp(v[2], kx),
+                      std::ldexp(v[3], ky), std::ldexp(v[4], kx), std::ldexp(v[5], ky)};
+        ASSERT_EQ(Turn(scaled), expected) << "round " << round << ", 2^" << kx << " x 2^" << ky;
+      }
+    }
+  }
+}
+
+}  // namespace
