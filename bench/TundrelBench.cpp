@@ -1,16 +1,21 @@
 // Micro-benchmarks of the library on synthetic MP files held in memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "MPGenerator.hpp"
 #include "analysis/TCentroidTools.hpp"
 #include "model/TCentroids.hpp"
 #include "model/TPatches.hpp"
+#include "model/TTableLoader.hpp"
 #include "mpfile/TMPParser.hpp"
 
 namespace {
@@ -56,6 +61,78 @@ TPatches* Patches(long patches, long years) {
   if (inserted)
     slot->second = Load(MPText(patches, years));
   return slot->second.get();
+}
+
+// The rows of a shape's collection as columns, and the same sites coded by position.
+struct Table {
+  std::vector<std::string> sites;
+  std::vector<std::string> siteNames;
+  std::vector<int> siteCodes;
+  std::vector<double> x, y, years, abundance;
+};
+
+// Row orders: 0 by site (names ascending, each site's years ascending), 1 by year, as a
+// stack of yearly grids gives them, 2 shuffled.
+Table MakeTable(TPatches* patches, long order) {
+  struct Row {
+    int code;
+    long year;
+    double population;
+  };
+  std::vector<Row> rows;
+  std::vector<TPatch*> byCode;
+  for (const auto& [name, patch] : patches->GetPatchMap()) {
+    for (const auto& [year, population] : patch->GetPopulations())
+      rows.push_back({static_cast<int>(byCode.size()), year, population});
+    byCode.push_back(patch);
+  }
+  if (order == 1) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.year < b.year; });
+  } else if (order == 2) {
+    std::mt19937_64 random(5);
+    std::shuffle(rows.begin(), rows.end(), random);
+  }
+  Table table;
+  for (TPatch* patch : byCode)
+    table.siteNames.push_back(patch->GetName());
+  for (const Row& row : rows) {
+    TPatch* patch = byCode[static_cast<std::size_t>(row.code)];
+    table.sites.push_back(patch->GetName());
+    table.siteCodes.push_back(row.code);
+    table.x.push_back(patch->GetX());
+    table.y.push_back(patch->GetY());
+    table.years.push_back(static_cast<double>(row.year));
+    table.abundance.push_back(row.population);
+  }
+  return table;
+}
+
+// Only the table of the latest shape and order is kept: each takes about 700 MB.
+const Table& TableOf(long patches, long years, long order) {
+  static std::tuple<long, long, long> shape;
+  static std::unique_ptr<Table> table;
+  if (table == nullptr || shape != std::make_tuple(patches, years, order)) {
+    table.reset();
+    table = std::make_unique<Table>(MakeTable(Patches(patches, years), order));
+    shape = {patches, years, order};
+  }
+  return *table;
+}
+
+// Arguments: sites, years, row order (see MakeTable), and 1 for sites given as codes.
+void BM_LoadTable(benchmark::State& state) {
+  const Table& table = TableOf(state.range(0), state.range(1), state.range(2));
+  bool coded = state.range(3) != 0;
+  for (auto _ : state) {
+    std::unique_ptr<TPatches> patches(
+        coded ? TTableLoader::LoadTable(table.siteNames, table.siteCodes, table.x, table.y,
+                                        table.years, table.abundance, 2.5)
+              : TTableLoader::LoadTable(table.sites, table.x, table.y, table.years, table.abundance,
+                                        2.5));
+    benchmark::DoNotOptimize(patches.get());
+  }
+  SetValuesProcessed(state);
 }
 
 // The northern edge centroid series of a shape, for the benchmarks of what follows it.
@@ -113,7 +190,16 @@ void BM_Smoothing(benchmark::State& state) {
 }  // namespace
 
 // Arguments: patches, years (and the direction flag of the edge).
-BENCHMARK(BM_LoadFromMemory)->Args({500, 200})->Args({100, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromMemory)
+    ->Args({500, 200})
+    ->Args({100, 1000})
+    ->Args({10000, 1000})
+    ->Unit(benchmark::kMillisecond);
+// Ten million rows, the same values as the largest file above.
+BENCHMARK(BM_LoadTable)
+    ->ArgNames({"sites", "years", "order", "coded"})
+    ->ArgsProduct({{10000}, {1000}, {0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeCentroids)
     ->Args({500, 200, 0})
     ->Args({500, 200, 1})

@@ -3,8 +3,6 @@
 // or the same error, on random and on large inputs.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,33 +13,9 @@
 
 #include "MPGenerator.hpp"
 #include "mpfile/TMPParser.hpp"
-#include "support/ErrorMessage.hpp"
+#include "support/PatchesText.hpp"
 
 namespace {
-
-std::string Describe(TPatches* patches) {
-  std::ostringstream text;
-  text << "resolution " << std::bit_cast<std::uint64_t>(patches->GetResolution()) << '\n';
-  for (const auto& [name, patch] : patches->GetPatchMap()) {
-    text << '[' << name << "] " << std::bit_cast<std::uint64_t>(patch->GetX()) << ' '
-         << std::bit_cast<std::uint64_t>(patch->GetY()) << ' ' << patch->GetMinYear() << ' '
-         << patch->GetMaxYear() << ':';
-    for (const auto& [year, population] : patch->GetPopulations())
-      text << ' ' << year << '=' << std::bit_cast<std::uint64_t>(population);
-    text << '\n';
-  }
-  return text.str();
-}
-
-template <typename Load>
-std::string Outcome(Load load) {
-  std::string description;
-  std::string error = ErrorMessage([&] {
-    std::unique_ptr<TPatches> patches(load());
-    description = Describe(patches.get());
-  });
-  return error == kNoError ? description : "error: " + error;
-}
 
 class LoadMPFile : public ::testing::Test {
  protected:
@@ -58,8 +32,8 @@ class LoadMPFile : public ::testing::Test {
       std::ofstream out(path, std::ios::binary);
       out << text;
     }
-    std::string fromFile = Outcome([&] { return TMPParser::LoadMP(path.string(), 1990); });
-    std::string fromStream = Outcome([&] {
+    std::string fromFile = DescribeOutcome([&] { return TMPParser::LoadMP(path.string(), 1990); });
+    std::string fromStream = DescribeOutcome([&] {
       std::istringstream in(text);
       return TMPParser::LoadMP(in, 1990);
     });

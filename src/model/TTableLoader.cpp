@@ -1,0 +1,284 @@
+#include "model/TTableLoader.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/SiteCoder.hpp"
+#include "model/TundrelError.hpp"
+
+namespace TTableLoader {
+
+namespace {
+
+using YearPopulations = TPatch::YearPopulations;
+
+struct Columns {
+  std::span<const double> x, y, years, abundance;
+};
+
+// Shortest text that reads back as the same double; one spelling for every NaN.
+std::string Number(double value) {
+  if (std::isnan(value))
+    return "NaN";
+  char text[32];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string RowText(std::size_t row) {
+  return "Table row " + std::to_string(row + 1);
+}
+
+std::string Quoted(std::string_view name) {
+  std::string text = "\"";
+  text.append(name);
+  text += '"';
+  return text;
+}
+
+std::string Place(double x, double y) {
+  std::string text = "(";
+  text += Number(x);
+  text += ", ";
+  text += Number(y);
+  text += ')';
+  return text;
+}
+
+void CheckLengths(std::size_t sites, const Columns& columns) {
+  std::size_t lengths[] = {sites, columns.x.size(), columns.y.size(), columns.years.size(),
+                           columns.abundance.size()};
+  auto [shortest, longest] = std::minmax_element(std::begin(lengths), std::end(lengths));
+  if (*shortest != *longest) {
+    throw TundrelError(RowText(*shortest) + " is incomplete: the columns differ in length (site " +
+                       std::to_string(sites) + ", x " + std::to_string(lengths[1]) + ", y " +
+                       std::to_string(lengths[2]) + ", year " + std::to_string(lengths[3]) +
+                       ", abundance " + std::to_string(lengths[4]) + ")");
+  }
+}
+
+// Whole and within the signed 32-bit range; false for NaN and infinities too.
+bool IsYear(double year) {
+  return year >= std::numeric_limits<std::int32_t>::min() &&
+         year <= std::numeric_limits<std::int32_t>::max() &&
+         static_cast<double>(static_cast<std::int32_t>(year)) == year;
+}
+
+std::string YearFault(double year) {
+  if (!std::isfinite(year))
+    return "year is " + Number(year) + ", not a finite number";
+  if (std::trunc(year) != year)
+    return "year " + Number(year) + " is not a whole number";
+  return "year " + Number(year) + " is outside the signed 32-bit range";
+}
+
+// Sorts one site's years ascending. Most sites hold a run of years with few gaps, which a
+// counting sort orders in linear time; sparse years go to a comparison sort.
+class YearSorter {
+ public:
+  // The entries by year: `entries` itself when they are in order, else a buffer that stays
+  // valid until the next call.
+  const YearPopulations& Sort(const YearPopulations& entries, long firstYear, long lastYear) {
+    auto byYear = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (std::is_sorted(entries.begin(), entries.end(), byYear))
+      return entries;
+    auto span = static_cast<std::size_t>(lastYear - firstYear) + 1;
+    if (span > 4 * entries.size()) {
+      sorted.assign(entries.begin(), entries.end());
+      std::sort(sorted.begin(), sorted.end(), byYear);
+      return sorted;
+    }
+    starts.assign(span + 1, 0);
+    for (const auto& entry : entries)
+      ++starts[static_cast<std::size_t>(entry.first - firstYear) + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i)
+      starts[i] += starts[i - 1];
+    sorted.resize(entries.size());
+    for (const auto& entry : entries)
+      sorted[starts[static_cast<std::size_t>(entry.first - firstYear)]++] = entry;
+    return sorted;
+  }
+
+ private:
+  YearPopulations sorted;
+  std::vector<std::size_t> starts;
+};
+
+// Checks a coded table and builds its patches. The rows are read in order up to the first
+// bad one; the good ones are then gathered by site, and each site's years, sorted where they
+// came out of order and checked for repeats, are appended to its patch. A site's buffer is
+// freed once its patch holds the years, so the load needs little memory beyond the patches.
+class CodedTable {
+ public:
+  CodedTable(std::span<const std::string> names, std::span<const int> codes, const Columns& columns)
+      : names(names), codes(codes), columns(columns), sites(names.size()) {}
+
+  TPatches* Load(double resolution) {
+    std::string badRow = ScanRows();
+    std::vector<YearPopulations> bySite = GatherBySite();
+    std::unique_ptr<TPatches> patches(new TPatches());
+    patches->SetResolution(resolution);
+    YearSorter sorter;
+    std::vector<std::pair<int, long>> repeats;
+    for (std::size_t code = 0; code < sites.size(); ++code) {
+      const Site& site = sites[code];
+      if (site.rows == 0)
+        continue;
+      const YearPopulations& ascending = sorter.Sort(bySite[code], site.firstYear, site.lastYear);
+      FindRepeats(ascending, static_cast<int>(code), repeats);
+      if (repeats.empty() && badRow.empty())
+        patches->AddPatch(MakePatch(site, names[code], ascending));
+      YearPopulations().swap(bySite[code]);
+    }
+    if (!repeats.empty())
+      throw TundrelError(DescribeFirstRepeat(repeats));
+    if (!badRow.empty())
+      throw TundrelError(badRow);
+    return patches.release();
+  }
+
+ private:
+  // What the rows read so far say of one site.
+  struct Site {
+    double x = 0, y = 0;
+    std::size_t firstRow = 0;
+    std::size_t rows = 0;    // NaN abundances included: they still take their year
+    std::size_t values = 0;  // rows with an abundance
+    long firstYear = 0, lastYear = 0;
+  };
+
+  // Reads rows up to the first bad one and returns its message; empty when all are good.
+  std::string ScanRows() {
+    for (std::size_t row = 0; row < codes.size(); ++row) {
+      int code = codes[row];
+      if (code < 0 || static_cast<std::size_t>(code) >= names.size()) {
+        return RowText(row) + ": site code " + std::to_string(code) + " is not a position in the " +
+               std::to_string(names.size()) + " site names";
+      }
+      double x = columns.x[row];
+      double y = columns.y[row];
+      if (!std::isfinite(x))
+        return RowText(row) + ": x is " + Number(x) + ", not a finite number";
+      if (!std::isfinite(y))
+        return RowText(row) + ": y is " + Number(y) + ", not a finite number";
+      if (!IsYear(columns.years[row]))
+        return RowText(row) + ": " + YearFault(columns.years[row]);
+      auto year = static_cast<long>(columns.years[row]);
+      Site& site = sites[static_cast<std::size_t>(code)];
+      if (site.rows == 0) {
+        site.x = x;
+        site.y = y;
+        site.firstRow = row;
+        site.firstYear = site.lastYear = year;
+      } else if (x != site.x || y != site.y) {
+        return RowText(row) + ": site " + Quoted(names[code]) + " is at " + Place(x, y) +
+               ", but row " + std::to_string(site.firstRow + 1) + " put it at " +
+               Place(site.x, site.y);
+      }
+      site.firstYear = std::min(site.firstYear, year);
+      site.lastYear = std::max(site.lastYear, year);
+      ++site.rows;
+      site.values += std::isnan(columns.abundance[row]) ? 0 : 1;
+      goodRows = row + 1;
+    }
+    return {};
+  }
+
+  // Each site's good rows as (year, abundance), in row order.
+  std::vector<YearPopulations> GatherBySite() {
+    std::vector<YearPopulations> bySite(sites.size());
+    for (std::size_t code = 0; code < sites.size(); ++code)
+      bySite[code].reserve(sites[code].rows);
+    for (std::size_t row = 0; row < goodRows; ++row) {
+      bySite[static_cast<std::size_t>(codes[row])].emplace_back(
+          static_cast<long>(columns.years[row]), columns.abundance[row]);
+    }
+    return bySite;
+  }
+
+  // Adds each year that repeats in the site's sorted years, once, to the (code, year) pairs,
+  // which stay ascending.
+  static void FindRepeats(const YearPopulations& ascending, int code,
+                          std::vector<std::pair<int, long>>& repeats) {
+    for (std::size_t i = 1; i < ascending.size(); ++i) {
+      std::pair<int, long> key(code, ascending[i].first);
+      if (key.second == ascending[i - 1].first && (repeats.empty() || repeats.back() != key))
+        repeats.push_back(key);
+    }
+  }
+
+  static TPatch* MakePatch(const Site& site, const std::string& name,
+                           const YearPopulations& ascending) {
+    std::unique_ptr<TPatch> patch(new TPatch(name, "", site.x, site.y));
+    patch->ReserveYears(site.values);
+    for (const auto& [year, population] : ascending) {
+      if (!std::isnan(population))
+        patch->SetYear(year, population);
+    }
+    return patch.release();
+  }
+
+  // Gathered rows no longer say which of a repeat came first: read the rows again, watching
+  // only the repeated sites and years.
+  std::string DescribeFirstRepeat(const std::vector<std::pair<int, long>>& repeats) {
+    std::map<std::pair<int, long>, std::size_t> firstRows;
+    for (std::size_t row = 0; row < goodRows; ++row) {
+      std::pair<int, long> key(codes[row], static_cast<long>(columns.years[row]));
+      if (!std::binary_search(repeats.begin(), repeats.end(), key))
+        continue;
+      auto [seen, inserted] = firstRows.try_emplace(key, row);
+      if (!inserted) {
+        return RowText(row) + ": site " + Quoted(names[key.first]) + " has year " +
+               std::to_string(key.second) + " already in row " + std::to_string(seen->second + 1);
+      }
+    }
+    return {};
+  }
+
+  std::span<const std::string> names;
+  std::span<const int> codes;
+  Columns columns;
+  std::vector<Site> sites;
+  std::size_t goodRows = 0;
+};
+
+void RequireDistinctNames(std::span<const std::string> names) {
+  std::vector<std::string_view> sorted(names.begin(), names.end());
+  std::sort(sorted.begin(), sorted.end());
+  auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+  if (twice != sorted.end())
+    throw TundrelError("Table site name " + Quoted(*twice) + " is given twice");
+}
+
+}  // namespace
+
+TPatches* LoadTable(std::span<const std::string> sites, std::span<const double> x,
+                    std::span<const double> y, std::span<const double> years,
+                    std::span<const double> abundance, double resolution) {
+  Columns columns{x, y, years, abundance};
+  CheckLengths(sites.size(), columns);
+  detail::SiteCoder coder;
+  coder.Code(sites);
+  return CodedTable(coder.names, coder.codes, columns).Load(resolution);
+}
+
+TPatches* LoadTable(std::span<const std::string> siteNames, std::span<const int> siteCodes,
+                    std::span<const double> x, std::span<const double> y,
+                    std::span<const double> years, std::span<const double> abundance,
+                    double resolution) {
+  Columns columns{x, y, years, abundance};
+  CheckLengths(siteCodes.size(), columns);
+  RequireDistinctNames(siteNames);
+  return CodedTable(siteNames, siteCodes, columns).Load(resolution);
+}
+
+}  // namespace TTableLoader
