@@ -69,7 +69,10 @@ print.tundrel_mp <- function(x, ...) {
   invisible(x)
 }
 
-# The patch source that the glue reads: a collection given as tables.
+# The patch source that the glue reads: a collection given as tables, handed to the
+# library's table loader as one row per patch and year. The loader refuses bad values
+# (a year that is not whole, a coordinate that is not finite) by row; the structure is
+# checked here.
 table_source <- function(mp) {
   patches <- mp$patches
   populations <- mp$populations
@@ -85,8 +88,10 @@ table_source <- function(mp) {
   if (!is.character(patches$name) || anyNA(patches$name) || anyDuplicated(patches$name)) {
     argument_error("`x$patches$name` must be distinct patch names, without NA.")
   }
-  if (!is.numeric(patches$x) || !is.numeric(patches$y) || !is.numeric(populations$population)) {
-    argument_error("`x$patches$x`, `x$patches$y` and `x$populations$population` must be numeric.")
+  columns <- list(patches$x, patches$y, populations$year, populations$population)
+  if (!all(vapply(columns, is.numeric, logical(1)))) {
+    argument_error("`x$patches$x`, `x$patches$y`, `x$populations$year` and ",
+                   "`x$populations$population` must be numeric.")
   }
   if (anyDuplicated(patches$patch)) {
     argument_error("`x$patches$patch` must number each patch once.")
@@ -96,14 +101,10 @@ table_source <- function(mp) {
     argument_error("`x$populations$patch` holds patch numbers that `x$patches` lacks: ",
                    describe(populations$patch[which(is.na(row))[1]]), ".")
   }
-  year <- populations$year
-  if (!is.numeric(year) || anyNA(year) || any(year != trunc(year)) ||
-      any(abs(year) > .Machine$integer.max)) {
-    argument_error("`x$populations$year` must be whole numbers.")
-  }
   list(
-    name = patches$name, x = as.double(patches$x), y = as.double(patches$y),
-    patch = row, year = as.integer(year), population = as.double(populations$population),
+    name = patches$name, code = row - 1L,
+    x = as.double(patches$x)[row], y = as.double(patches$y)[row],
+    year = as.double(populations$year), population = as.double(populations$population),
     resolution = as.double(mp$resolution)
   )
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -19,6 +20,7 @@
 #include "driver/TundrelRun.hpp"
 #include "model/TCentroids.hpp"
 #include "model/TPatches.hpp"
+#include "model/TTableLoader.hpp"
 #include "model/TundrelError.hpp"
 #include "mpfile/TMPParser.hpp"
 
@@ -50,37 +52,25 @@ int YearForR(long year) {
   return static_cast<int>(year);
 }
 
-// The patches of a source: list(file, start_year) names an MP file; list(name, x, y,
-// patch, year, population, resolution) holds a collection as tables (the patch column
-// gives each population's row in the patch table, from 1).
+// The patches of a source: list(file, start_year) names an MP file; list(name, code, x,
+// y, year, population, resolution) is a table in long form, one row per patch and year,
+// whose patch is name[code] (codes from 0), loaded by the library's table loader.
 std::unique_ptr<TPatches> LoadPatches(const Rcpp::List& source) {
   if (source.containsElementNamed("file")) {
     std::string file = Rcpp::as<std::string>(source["file"]);
     long startYear = Rcpp::as<int>(source["start_year"]);
     return std::unique_ptr<TPatches>(TMPParser::LoadMP(file, startYear));
   }
-  Rcpp::CharacterVector names = source["name"];
-  Rcpp::NumericVector x = source["x"], y = source["y"];
-  Rcpp::IntegerVector patch = source["patch"], year = source["year"];
-  Rcpp::NumericVector population = source["population"];
-  auto patches = std::make_unique<TPatches>();
-  patches->SetResolution(Rcpp::as<double>(source["resolution"]));
-  std::vector<TPatch*> byRow;
-  byRow.reserve(names.size());
-  for (R_xlen_t row = 0; row < names.size(); ++row) {
-    std::string name(names[row]);
-    if (patches->PatchExists(name))
-      throw TundrelError("Patch name given twice: " + name);
-    auto made = std::make_unique<TPatch>(name, "", x[row], y[row]);
-    byRow.push_back(made.get());
-    patches->AddPatch(made.release());
-  }
-  for (R_xlen_t row = 0; row < patch.size(); ++row) {
-    if (patch[row] < 1 || patch[row] > static_cast<long>(byRow.size()))
-      throw TundrelError("Population row " + std::to_string(row + 1) + " names no patch");
-    byRow[patch[row] - 1]->SetYear(year[row], population[row]);
-  }
-  return patches;
+  std::vector<std::string> names = Rcpp::as<std::vector<std::string>>(source["name"]);
+  Rcpp::IntegerVector code = source["code"];
+  Rcpp::NumericVector x = source["x"], y = source["y"], year = source["year"],
+                      population = source["population"];
+  auto column = [](const Rcpp::NumericVector& values) {
+    return std::span<const double>(values.begin(), values.size());
+  };
+  return std::unique_ptr<TPatches>(TTableLoader::LoadTable(
+      names, std::span<const int>(code.begin(), code.size()), column(x), column(y), column(year),
+      column(population), Rcpp::as<double>(source["resolution"])));
 }
 
 Smoothing SmoothingNamed(const std::string& name) {

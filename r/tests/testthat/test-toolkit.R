@@ -38,3 +38,9 @@ test_that("a collection read already gives what its file gives", {
   expect_identical(centroids(mp, weighted = FALSE), centroids(written$path, 1900, weighted = FALSE))
   expect_identical(mcp_areas(mp), mcp_areas(written$path, 1900))
 })
+
+test_that("a collection's values are checked by the table loader, row by row", {
+  mp <- read_mp(hand_worked(), 1)
+  mp$populations$year[4] <- 2.5
+  expect_match(error_of(centroids(mp), "tundrel_error"), "row 4")
+})
