@@ -17,15 +17,6 @@ std::string CountOfYears(std::size_t years) {
 // to billions) would keep the run going for hours and fill memory with empty rows.
 constexpr long kMostYears = 1000000;
 
-void RequireYearSpanWithinLimit(const TCentroidTools::YearSpan& span) {
-  if (span.Count() > kMostYears) {
-    throw TundrelError("Too many years to report: the patches' years span " +
-                       FormatInteger(span.Count()) + " years, from " + FormatInteger(span.first) +
-                       " to " + FormatInteger(span.last) + " (at most " +
-                       FormatInteger(kMostYears) + ")");
-  }
-}
-
 // The shift series start at position burn-in of the year list; when there is no such
 // position the run has nothing to report, and the message says why.
 void RequireYearsToReport(const RunSettings& settings, TPatches* patches, std::size_t years) {
@@ -91,6 +82,15 @@ void SmoothShifts(const RunSettings& settings, EdgeSeries& edges, const Progress
 }
 
 }  // namespace
+
+void RequireYearSpanWithinLimit(const TCentroidTools::YearSpan& span) {
+  if (span.Count() > kMostYears) {
+    throw TundrelError("Too many years to report: the patches' years span " +
+                       FormatInteger(span.Count()) + " years, from " + FormatInteger(span.first) +
+                       " to " + FormatInteger(span.last) + " (at most " +
+                       FormatInteger(kMostYears) + ")");
+  }
+}
 
 EdgeSeries ComputeEdgeRun(const RunSettings& settings, TPatches* patches,
                           const ProgressLine& progress) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/TCentroidTools.hpp"
 #include "driver/RunSettings.hpp"
 #include "model/TCentroids.hpp"
 #include "model/TPatches.hpp"
@@ -17,6 +18,11 @@ struct EdgeSeries {
 // Receives each progress line of the median smoothing ("Smooth the northern shifts",
 // "Reassign", ...).
 using ProgressLine = std::function<void(const std::string&)>;
+
+// Refuses a year list that would be absurdly long ("Too many years to report"): a start
+// year far outside 0 to 99999999 stretches it to billions of years. For every analysis
+// that goes through the whole year list of a collection.
+void RequireYearSpanWithinLimit(const TCentroidTools::YearSpan& span);
 
 // The year-span check, both edges, the "No years to report" checks that come before
 // smoothing, the shifts from the burn-in year, and the smoothing asked for (shift series

@@ -3,17 +3,16 @@
 #include <cerrno>
 #include <initializer_list>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "analysis/TCentroidTools.hpp"
+#include "driver/DescribeError.hpp"
 #include "driver/EdgeRun.hpp"
 #include "driver/NumberFormat.hpp"
 #include "driver/ReportStream.hpp"
 #include "driver/RunSettings.hpp"
 #include "model/TCentroids.hpp"
 #include "model/TPatches.hpp"
-#include "model/TundrelError.hpp"
 #include "mpfile/TMPParser.hpp"
 
 const char* const kUsageMessage =
@@ -138,16 +137,8 @@ int RunTundrel(int argc, const char* const argv[], std::ostream& out, std::ostre
   } catch (const UsageRequested&) {
     err << kUsageMessage << std::flush;
     return kStatusUsage;
-  } catch (const char* message) {
-    err << message << '\n' << std::flush;
-  } catch (const TundrelError& error) {
-    err << error.what() << '\n' << std::flush;
-  } catch (const std::bad_alloc&) {
-    err << "Out of memory\n" << std::flush;
-  } catch (const std::exception& error) {
-    err << "Unexpected error: " << error.what() << '\n' << std::flush;
   } catch (...) {
-    err << "Unexpected error\n" << std::flush;
+    err << DescribeError(std::current_exception()) << '\n' << std::flush;
   }
   return kStatusError;
 }

@@ -231,7 +231,7 @@ class ResultsReader {
   std::string_view header;
 };
 
-TPatches* LoadLines(LineSource& lines, long startYear) {
+TPatches* LoadLines(LineSource& lines, long startYear, std::vector<std::string>& patchLineNames) {
   std::unique_ptr<TPatches> result(new TPatches());
   bool resolutionFound = false;
   PatchPart patchPart(*result);
@@ -247,11 +247,13 @@ TPatches* LoadLines(LineSource& lines, long startYear) {
       break;
     }
   }
+  patchLineNames = patchPart.NamesByNumber();
   return result.release();
 }
 
-TPatches* LoadChecked(std::istream& in, LineSource& lines, long startYear) {
-  std::unique_ptr<TPatches> result(LoadLines(lines, startYear));
+TPatches* LoadChecked(std::istream& in, LineSource& lines, long startYear,
+                      std::vector<std::string>& patchLineNames) {
+  std::unique_ptr<TPatches> result(LoadLines(lines, startYear, patchLineNames));
   if (in.bad())
     throw TundrelError("Cannot read MP file");
   return result.release();
@@ -271,10 +273,16 @@ TPatch* ParsePatchLine(std::string line) {
 
 TPatches* LoadMP(std::istream& in, long startYear) {
   StreamLines lines(in);
-  return LoadChecked(in, lines, startYear);
+  std::vector<std::string> patchLineNames;
+  return LoadChecked(in, lines, startYear, patchLineNames);
 }
 
 TPatches* LoadMP(std::string fileName, long startYear) {
+  std::vector<std::string> patchLineNames;
+  return LoadMP(fileName, startYear, patchLineNames);
+}
+
+TPatches* LoadMP(std::string fileName, long startYear, std::vector<std::string>& patchLineNames) {
   std::string shownName = EscapeControlCharacters(fileName);
   std::error_code ignored;
   if (std::filesystem::is_directory(fileName, ignored)) {
@@ -286,7 +294,7 @@ TPatches* LoadMP(std::string fileName, long startYear) {
   try {
     // The file is the reader's own, so it may read ahead in large blocks.
     BlockLines lines(in);
-    return LoadChecked(in, lines, startYear);
+    return LoadChecked(in, lines, startYear, patchLineNames);
   } catch (const TundrelError&) {
     if (in.bad())
       throw TundrelError("Cannot read file: " + shownName);

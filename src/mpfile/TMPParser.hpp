@@ -23,5 +23,10 @@ TPatches* LoadMP(std::istream& in, long startYear);
 
 // Throws a TundrelError naming the file when it cannot be opened or read.
 TPatches* LoadMP(std::string fileName, long startYear);
+// The same, and the names of the patch lines in file order: patch line n, the patch of
+// block header "Pop. n", is patchLineNames[n - 1]. A repeated name is listed at each of
+// its lines although the collection keeps only the later patch. The collection itself
+// is keyed by name and keeps no file order.
+TPatches* LoadMP(std::string fileName, long startYear, std::vector<std::string>& patchLineNames);
 
 }  // namespace TMPParser

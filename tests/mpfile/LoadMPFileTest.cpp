@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "MPGenerator.hpp"
 #include "mpfile/TMPParser.hpp"
@@ -123,4 +124,17 @@ TEST_F(LoadMPFile, LargeFilesAcrossBlockBoundaries) {
   std::string text = MPGenerator::MakeText(options);
   text.insert(0, std::string(3 << 20, 'x') + "\n");
   ExpectSameOutcome(text, "a line of 3 MB");
+}
+
+TEST_F(LoadMPFile, PatchLineNamesInFileOrder) {
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "Pop B,1,1\nPop A,2,2\nPop B,3,3\nMigration\nPop. ALL\n1\nPop. 2\n60\nPop. 3\n70\n";
+  }
+  std::vector<std::string> names{"left from before"};
+  std::unique_ptr<TPatches> patches(TMPParser::LoadMP(path.string(), 1990, names));
+  EXPECT_EQ(names, (std::vector<std::string>{"Pop B", "Pop A", "Pop B"}));
+  ASSERT_EQ(patches->GetNumPatches(), 2);
+  EXPECT_EQ(patches->GetPatch("Pop B")->GetX(), 3);
+  EXPECT_EQ(patches->GetPatch("Pop B")->GetYear(1990), 70);
 }

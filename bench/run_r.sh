@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Benchmark of the R package against the program. Builds the program and the generator
+# in BUILD_DIR (default build-bench, shared with run_e2e.sh), generates W2 (10,000
+# patches x 1,000 years, seed 1) into BUILD_DIR/bench-data if it is not there, installs
+# the package into BUILD_DIR/r-library, and prints a Markdown table:
+#   - range_edges() on W2 against Tundrel on the same file (same settings as run_e2e.sh:
+#     threshold 0.1, burn-in 10, sma window 5): medians of RUNS wall times, the two
+#     taking turns, the file in the page cache; the R time is the call alone, without
+#     starting R;
+#   - range_edges() on the example, per call (mean over many calls);
+#   - peak memory (maximum resident set size from /usr/bin/time -v): Tundrel's, the R
+#     process's after one call on W2, and an R process that only loads the package.
+#
+#   bench/run_r.sh [BUILD_DIR]        RUNS=5 by default
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$root/build-bench}")
+runs=${RUNS:-5}
+
+if [ ! -x /usr/bin/time ]; then
+  echo "/usr/bin/time is missing (Debian: apt-get install time)" >&2
+  exit 1
+fi
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j2 --target Tundrel GenerateMP >/dev/null
+tundrel=$build/Tundrel
+
+data=$build/bench-data
+w2=$data/W2-10000x1000.mp
+mkdir -p "$data"
+if [ ! -f "$w2" ] || [ "$build/tools/GenerateMP" -nt "$w2" ]; then
+  "$build/tools/GenerateMP" --patches 10000 --years 1000 --seed 1 -o "$w2.part"
+  mv "$w2.part" "$w2"
+fi
+
+library=$build/r-library
+mkdir -p "$library"
+MAKEFLAGS=-j2 R CMD INSTALL --library="$library" "$root/r" >"$build/r-install.log" 2>&1 ||
+  { tail -n 30 "$build/r-install.log" >&2; exit 1; }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+peak_kib() {
+  /usr/bin/time -v -o "$scratch/time" "$@" >/dev/null
+  awk -F': ' '/Maximum resident set size/ { print $2 }' "$scratch/time"
+}
+
+cat "$w2" >/dev/null
+args=("$w2" 2000 Y 0.1 , 10 0 sma 5)
+export R_LIBS="$library"
+r_times=$(Rscript "$root/bench/range_edges_bench.R" "$w2" "$runs" "$tundrel")
+program_s=$(echo "$r_times" | awk '/^w2/ { print $2 }')
+r_w2_s=$(echo "$r_times" | awk '/^w2/ { print $3 }')
+r_example_ms=$(echo "$r_times" | awk '/^example/ { print $2 }')
+program_kib=$(peak_kib "$tundrel" "${args[@]}")
+
+r_kib=$(peak_kib Rscript -e "invisible(tundrel::range_edges('$w2', 2000, burn_in = 10, smoothing = 'sma', window = 5))")
+r_base_kib=$(peak_kib Rscript -e "invisible(loadNamespace('tundrel'))")
+
+awk -v p="$program_s" -v r="$r_w2_s" -v ex="$r_example_ms" -v pk="$program_kib" \
+  -v rk="$r_kib" -v bk="$r_base_kib" -v runs="$runs" 'BEGIN {
+    printf "\nMedians of %d runs; threshold 0.1, burn-in 10, sma window 5.\n\n", runs
+    print "| Measure | Tundrel | range_edges() | ratio |"
+    print "|---|---|---|---|"
+    printf "| W2 (10000 x 1000), wall time | %.3f s | %.3f s | %.2f |\n", p, r, r / p
+    printf "| example (12 x 30), per call | | %.3f ms | |\n", ex
+    printf "| W2, peak memory | %.0f MiB | %.0f MiB (R process; %.0f MiB with only the package loaded) | %.2f |\n",
+           pk / 1024, rk / 1024, bk / 1024, rk / pk
+  }'

@@ -1,0 +1,32 @@
+#' tundrel: range-edge shifts in metapopulation model output
+#'
+#' Reads MP files (the text output of spatially explicit metapopulation
+#' models) and measures how the northern and southern edges of the simulated
+#' range move over the years, with the C++ library of the `Tundrel`
+#' command-line program.
+#'
+#' * [read_mp()] reads an MP file into data frames of patches and populations.
+#' * [range_edges()] gives the rows of the program's report: the centre of each
+#'   range edge and its shift since the reference year, per year.
+#' * [centroids()] and [mcp_areas()] give the whole population's centre and the
+#'   area of its minimum convex polygon per year.
+#' * [tundrel_run()] runs the program itself, in the R session.
+#'
+#' Errors of the library (a file that cannot be read, nothing to report) are R
+#' errors of class `tundrel_error` whose message is the program's own; wrong
+#' arguments are refused in R, before any C++ runs, with errors of class
+#' `tundrel_argument_error`.
+#'
+#' @section The same numbers as the program:
+#' The package compiles the program's C++ library with R's compiler flags.
+#' Where those flags let the compiler fuse a multiplication and an addition
+#' into one instruction (some compilers do so by default on arm64 or POWER),
+#' results can differ from the program's in the last bits; on x86-64 with R's
+#' default flags no such instruction is generated, and the numbers are the
+#' program's bit for bit. The program itself is built with contraction turned
+#' off everywhere and stays the exact reference: [tundrel_run()] runs its code.
+#'
+#' @keywords internal
+#' @useDynLib tundrel, .registration = TRUE
+#' @importFrom Rcpp sourceCpp
+"_PACKAGE"

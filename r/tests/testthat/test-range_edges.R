@@ -1,0 +1,71 @@
+# range_edges() against the program's own report on the same file and settings: every
+# year row, formatted as the report formats numbers, must give the report's fields.
+
+settings_cases <- list(
+  plain = list(),
+  burn_in = list(burn_in = 3),
+  sma = list(smoothing = "sma", window = 4),
+  exp = list(burn_in = 2, smoothing = "exp", window = 3),
+  smm = list(smoothing = "smm", window = 3),
+  cleaning = list(min_occupied_years = 5, burn_in = 1, smoothing = "smm", window = 5),
+  x_axis = list(axis = "X", threshold = 0.25, burn_in = 4, smoothing = "sma", window = 1),
+  whole_population = list(threshold = 1, min_occupied_years = 2)
+)
+
+expect_report_parity <- function(file, start_year, settings, resolution, what) {
+  edges <- do.call(range_edges, c(list(file, start_year), settings))
+  run <- tundrel_run(do.call(program_args, c(list(file, start_year), settings)))
+  expect_identical(run$status, 0L, label = what)
+  expect_identical(edge_fields(edges, resolution), report_rows(run), label = what)
+  # The edge centres of the first reported year are the report's "Initial Coords".
+  first <- edges[edges$year == edges$year[1], ]
+  initial <- paste(c("Initial Coords", report_number(c(first$x[1], first$y[1])), "",
+                     report_number(c(first$x[2], first$y[2]))), collapse = ",")
+  expect_true(initial %in% report_lines(run), label = what)
+  expect_identical(unique(edges$file), file, label = what)
+}
+
+test_that("range_edges gives the program's report on the example", {
+  for (name in names(settings_cases)) {
+    expect_report_parity(example_file(), 1990, settings_cases[[name]], 2.5, name)
+  }
+})
+
+test_that("range_edges gives the program's report on generated files", {
+  files <- list(
+    km = write_mp(patches = 40, years = 25, seed = 1),
+    no_km_line = write_mp(patches = 60, years = 30, seed = 2, resolution = 0),
+    empty_year = write_mp(patches = 30, years = 20, seed = 3, resolution = 0.5, empty_year = 9)
+  )
+  resolutions <- c(km = 2.5, no_km_line = 1, empty_year = 0.5)
+  for (file in names(files)) {
+    for (name in names(settings_cases)) {
+      expect_report_parity(files[[file]]$path, 2000, settings_cases[[name]], resolutions[[file]],
+                           paste(file, name))
+    }
+  }
+  # The year without population leaves both edges empty.
+  edges <- range_edges(files$empty_year$path, 2000)
+  expect_true(all(is.nan(edges$x[edges$year == 2008])))
+})
+
+test_that("range_edges gives one row per reported year and edge, north first", {
+  edges <- range_edges(example_file(), 1990, burn_in = 5, smoothing = "smm", window = 3)
+  expect_named(edges, c("file", "year", "edge", "x", "y", "shift_x", "shift_y",
+                        "shift_x_km", "shift_y_km"))
+  # Shifts from 1995; the median of three has no row for the first and last of them.
+  expect_identical(edges$year, rep(1996:2018, each = 2))
+  expect_identical(levels(edges$edge), c("north", "south"))
+  expect_identical(as.character(edges$edge), rep(c("north", "south"), 23))
+  expect_identical(edges$shift_y_km, edges$shift_y * 2.5)
+  # Unsmoothed, the reference year's shifts are all 0.
+  plain <- range_edges(example_file(), 1990, burn_in = 5)
+  expect_identical(plain$year[1:2], c(1995L, 1995L))
+  expect_identical(c(plain$shift_x[1:2], plain$shift_y[1:2]), rep(0, 4))
+  # The centres of the other years are those the report's shifts were taken from.
+  for (edge in c("north", "south")) {
+    rows <- plain[plain$edge == edge, ]
+    expect_identical(rows$x[1] - rows$x, rows$shift_x)
+    expect_identical(rows$y[1] - rows$y, rows$shift_y)
+  }
+})

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Copies the Tundrel library into the package: every .cpp and .hpp under the
+# repository's src/ except the program's driver/main.cpp, subfolders kept, into
+# src/tundrel/ (only that folder is on the include path, as in the CMake build), and
+# the project's example MP file into inst/extdata/. Writes src/Makevars with the object
+# list spelled out: R's make builds only top-level sources by itself, and a list built
+# with GNU make functions earns a warning from R CMD check.
+#
+#   r/tools/vendor.sh        (from anywhere; configure runs it in a checkout)
+set -eu
+
+pkg=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$pkg/.." && pwd)
+if [ ! -f "$root/src/mpfile/TMPParser.hpp" ] || [ ! -f "$root/examples/valley.mp" ]; then
+  echo "vendor.sh: $root is not a Tundrel checkout (no src/ or examples/valley.mp)" >&2
+  exit 1
+fi
+
+library="$pkg/src/tundrel"
+rm -rf "$library"
+mkdir -p "$library" "$pkg/inst/extdata"
+cp "$root/examples/valley.mp" "$pkg/inst/extdata/valley.mp"
+
+sources=$(cd "$root/src" && find . -type f \( -name '*.cpp' -o -name '*.hpp' \) \
+  ! -path ./driver/main.cpp | sed 's|^\./||' | LC_ALL=C sort)
+for file in $sources; do
+  mkdir -p "$library/$(dirname "$file")"
+  cp "$root/src/$file" "$library/$file"
+done
+
+# Objects: the package's own glue at the top of src/, then the library.
+glue=$(cd "$pkg/src" && find . -maxdepth 1 -type f -name '*.cpp' | sed 's|^\./||' | LC_ALL=C sort)
+{
+  echo "# Written by tools/vendor.sh from the sources it copied; do not edit."
+  echo "CXX_STD = CXX20"
+  echo "PKG_CPPFLAGS = -Itundrel"
+  printf 'OBJECTS ='
+  for file in $glue; do
+    printf ' \\\n  %s' "${file%.cpp}.o"
+  done
+  for file in $sources; do
+    case "$file" in
+      *.cpp) printf ' \\\n  tundrel/%s' "${file%.cpp}.o" ;;
+    esac
+  done
+  echo
+} >"$pkg/src/Makevars"
+echo "vendor.sh: copied $(echo "$sources" | wc -l | tr -d ' ') library files into src/tundrel"
