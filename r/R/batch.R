@@ -7,10 +7,14 @@
 # reach nothing but its argument, its own environment and the package. `labels` name the
 # inputs in messages and in the `failed` table; `empty` is the result when none succeeds.
 run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
-  outcomes <- future.apply::future_lapply(
-    inputs, guarded(worker, progressr::progressor(steps = length(inputs))),
-    future.chunk.size = chunk_size
-  )
+  each <- guarded(worker, progressr::progressor(steps = length(inputs)))
+  outcomes <- if (inherits(future::plan(), "sequential")) {
+    # future.apply would run these in this process too, after some milliseconds of set-up
+    # per call: as long again as the call itself on a small file.
+    lapply(inputs, each)
+  } else {
+    future.apply::future_lapply(inputs, each, future.chunk.size = chunk_size)
+  }
   failed <- which(vapply(outcomes, function(outcome) is.null(outcome$value), logical(1)))
   if (length(failed) > 0 && on_error == "stop") {
     stop(input_error(outcomes[[failed[1]]], labels[failed[1]], several = length(inputs) > 1))

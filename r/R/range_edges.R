@@ -103,10 +103,11 @@ range_edges <- function(file, start_year, axis = "Y", threshold = 0.1, burn_in =
   files <- check_files(file)
   start_year <- check_start_year(start_year)
   settings <- edge_settings(axis, threshold, burn_in, min_occupied_years, smoothing, window)
+  on_error <- check_on_error(on_error)
+  chunk_size <- check_chunk_size(chunk_size)
   edges <- run_batch(
     files, files, edge_worker(start_year, settings),
-    empty = edge_table(character(0), empty_edge_rows),
-    on_error = check_on_error(on_error), chunk_size = check_chunk_size(chunk_size)
+    empty = edge_table(character(0), empty_edge_rows), on_error, chunk_size
   )
   class(edges) <- c("tundrel_edges", "data.frame")
   edges

@@ -60,7 +60,6 @@ test_that("a file that fails stops the batch naming it, or is left out with a wa
 })
 
 test_that("a multisession plan gives exactly what the sequential one gives", {
-  skip_if_not_installed("future")
   files <- vapply(1:5, function(seed) write_mp(patches = 30, years = 12, seed = seed)$path, "")
   files <- c(files, file.path(tempdir(), "absent.mp"))
   sequential <- suppressWarnings(list(
@@ -78,7 +77,7 @@ test_that("a multisession plan gives exactly what the sequential one gives", {
   expect_identical(parallel, sequential)
 })
 
-test_that("each file is one progress step, failed or not", {
+test_that("each file is one progress step, failed or not, under either plan", {
   old <- options(progressr.enable = TRUE)
   on.exit(options(old), add = TRUE)
   steps <- function(expr) {
@@ -94,4 +93,7 @@ test_that("each file is one progress step, failed or not", {
   files <- c(rep(example_file(), 6), file.path(tempdir(), "absent.mp"))
   expect_identical(steps(range_edges(files, 1990, on_error = "warn", chunk_size = 2)), 7)
   expect_identical(steps(mcp_areas(files[1:3], 1990)), 3)
+  old_plan <- future::plan(future::multisession, workers = 2)
+  on.exit(future::plan(old_plan), add = TRUE)
+  expect_identical(steps(range_edges(files, 1990, on_error = "warn", chunk_size = 2)), 7)
 })
