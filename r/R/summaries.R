@@ -45,7 +45,7 @@ summarise_edges <- function(edges, value = "shift_y_km", level = 0.95) {
 #' @param summarise With `TRUE`, also summarise the files' rates per edge, as
 #'   [summarise_edges()] summarises values per year.
 #' @return A data frame, one row per file and edge in the order of `edges` (a file is
-#'   a run of rows with the same `file`): `file`, `edge`,
+#'   a run of rows with the same `file` in year order): `file`, `edge`,
 #'   `rate` (the slope, in units of `value` per year), `se` (its standard error), `lwr` and
 #'   `upr` (the interval of level `level` from Student's t with `n_years` - 2 degrees of
 #'   freedom) and `n_years` (the years whose value is not NaN; the others are left out).
@@ -60,9 +60,12 @@ edge_shift_rate <- function(edges, value = "shift_y_km", level = 0.95, summarise
   check_edges_value(edges, value)
   check_level(level)
   summarise <- check_flag(summarise, "summarise")
-  # A file's rows are one run of rows, so a file given twice counts twice, as it does in
-  # summarise_edges().
-  file_run <- cumsum(c(TRUE, edges$file[-1] != edges$file[-nrow(edges)]))
+  # A file's rows come in year order, north before south; a row that does not follow on
+  # from the one before starts another file, so a file given twice counts twice, as it
+  # does in summarise_edges().
+  order_key <- 2 * edges$year + (as.character(edges$edge) == "south")
+  n <- nrow(edges)
+  file_run <- cumsum(c(TRUE, edges$file[-1] != edges$file[-n] | order_key[-1] <= order_key[-n]))
   groups <- split(
     seq_len(nrow(edges)),
     interaction(file_run, edges$edge, drop = TRUE, lex.order = TRUE)

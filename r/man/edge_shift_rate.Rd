@@ -20,7 +20,7 @@ of one scenario).}
 }
 \value{
 A data frame, one row per file and edge in the order of `edges` (a file is
-  a run of rows with the same `file`): `file`, `edge`,
+  a run of rows with the same `file` in year order): `file`, `edge`,
   `rate` (the slope, in units of `value` per year), `se` (its standard error), `lwr` and
   `upr` (the interval of level `level` from Student's t with `n_years` - 2 degrees of
   freedom) and `n_years` (the years whose value is not NaN; the others are left out).

@@ -74,6 +74,10 @@ test_that("shift rates: least-squares slope per file and edge, its error and int
   expect_identical(north$n_years, c(3L, 3L, 2L))
   expect_equal(rates$rate[rates$edge == "south"], c(0, 0, 0))
 
+  # A file given twice is two runs.
+  twice <- edge_shift_rate(range_edges(rep(edges$file[1], 2), 2000))
+  expect_identical(twice$rate, c(4, 0, 4, 0))
+
   both <- edge_shift_rate(edges, summarise = TRUE)
   expect_identical(both$rates, rates)
   # North's rates 4, 6, 9.
