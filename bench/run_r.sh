@@ -10,7 +10,7 @@
 #   - range_edges() on the example, per call (mean over many calls);
 #   - peak memory (maximum resident set size from /usr/bin/time -v): Tundrel's, the R
 #     process's after one call on W2, and an R process that only loads the package.
-# and a second table, of many files in one call (many_files_bench.R), on files generated
+# and a second table, of many files in one call, on files generated
 # into BUILD_DIR/bench-data/many: 1,000 small files (12 patches x 30 years, the size of
 # the example) against as many runs of the program; 8 medium files (2,000 x 500) on 2
 # multisession workers against sequential, and the program on them two at a time against
@@ -73,9 +73,11 @@ peak_kib() {
 cat "$w2" >/dev/null
 args=("$w2" 2000 Y 0.1 , 10 0 sma 5)
 export R_LIBS="$library"
-r_times=$(Rscript "$root/bench/range_edges_bench.R" "$w2" "$runs" "$tundrel")
-program_s=$(echo "$r_times" | awk '/^w2/ { print $2 }')
-r_w2_s=$(echo "$r_times" | awk '/^w2/ { print $3 }')
+cat "$data"/many/*.mp >/dev/null
+r_times=$(Rscript "$root/bench/range_edges_bench.R" "$w2" "$runs" "$tundrel" \
+  "$data/many-small.txt" "$data/many-medium.txt")
+program_s=$(echo "$r_times" | awk '/^w2 / { print $2 }')
+r_w2_s=$(echo "$r_times" | awk '/^w2 / { print $3 }')
 r_example_ms=$(echo "$r_times" | awk '/^example/ { print $2 }')
 program_kib=$(peak_kib "$tundrel" "${args[@]}")
 
@@ -93,12 +95,9 @@ awk -v p="$program_s" -v r="$r_w2_s" -v ex="$r_example_ms" -v pk="$program_kib" 
            pk / 1024, rk / 1024, bk / 1024, rk / pk
   }'
 
-cat "$data"/many/*.mp >/dev/null
-Rscript "$root/bench/many_files_bench.R" "$data/many-small.txt" "$data/many-medium.txt" "$w2" \
-  "$runs" "$tundrel" >"$scratch/many"
-read -r _ small_r small_program < <(grep '^small' "$scratch/many")
-read -r _ medium_sequential medium_multisession program_one program_two < <(grep '^medium' "$scratch/many")
-read -r _ w2_r w2_program < <(grep '^w2' "$scratch/many")
+read -r _ small_r small_program < <(grep '^small' <<<"$r_times")
+read -r _ medium_sequential medium_multisession program_one program_two < <(grep '^medium' <<<"$r_times")
+read -r _ w2_r w2_program < <(grep '^w2_twice' <<<"$r_times")
 awk -v sr="$small_r" -v sp="$small_program" -v ms="$medium_sequential" -v mm="$medium_multisession" \
   -v p1="$program_one" -v p2="$program_two" \
   -v wr="$w2_r" -v wp="$w2_program" -v runs="$runs" 'BEGIN {
