@@ -35,6 +35,14 @@ check_file <- function(file, name = "file") {
   file
 }
 
+check_files <- function(files, name = "file") {
+  if (!is.character(files) || anyNA(files)) {
+    argument_error("`", name, "` must be paths of MP files (a character vector without NA), ",
+                   "not ", describe(files), ".")
+  }
+  files
+}
+
 # Whole numbers go to the glue as R integers; without `max`, the largest R integer is
 # the bound but the message leaves it out.
 check_whole <- function(value, name, min, max = NULL) {

@@ -109,23 +109,28 @@ table_source <- function(mp) {
   )
 }
 
-# A collection read already, or a file and its start year.
-patch_source <- function(x, start_year) {
+# The patch sources of a call: a collection read already, or each of the files with
+# their start year. `label` is what the `file` column of the result shows.
+patch_sources <- function(x, start_year) {
   if (inherits(x, "tundrel_mp")) {
     if (!missing(start_year)) {
       argument_error("`start_year` is used only with a file: `x` was read already ",
                      "(its start year was ", x$start_year, ").")
     }
-    return(table_source(x))
+    label <- if (is.character(x$file) && length(x$file) == 1) x$file else NA_character_
+    return(list(c(table_source(x), label = label)))
   }
   if (!is.character(x)) {
-    argument_error("`x` must be what read_mp() returns or the path of an MP file, not ",
+    argument_error("`x` must be what read_mp() returns or paths of MP files, not ",
                    describe(x), ".")
   }
-  file <- check_file(x, "x")
+  files <- check_files(x, "x")
   if (missing(start_year)) {
     argument_error("`start_year` is required with a file: the year of its first ",
                    "population values.")
   }
-  list(file = path.expand(file), start_year = check_start_year(start_year))
+  start_year <- check_start_year(start_year)
+  lapply(files, function(file) {
+    list(file = path.expand(file), start_year = start_year, label = file)
+  })
 }

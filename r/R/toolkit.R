@@ -3,25 +3,41 @@
 #' The centre of the whole population in every year, from the earliest to the
 #' latest year of any patch.
 #'
-#' @param x What [read_mp()] returns, or the path of an MP file.
+#' @param x What [read_mp()] returns, or the paths of MP files (any number, as
+#'   for [range_edges()]).
 #' @param start_year With a file: the year of its first population values. Not
 #'   used with a collection read already.
 #' @param weighted `TRUE` for the population-weighted centroid of the patches
 #'   that hold the year; `FALSE` for the plain mean position of the patches
 #'   whose population is above 0.
-#' @return A data frame: `year`, `x`, `y` (file units). A year without
-#'   population has `NaN` coordinates.
+#' @inheritParams range_edges
+#' @return A data frame: `file` (the file as given, or the file that `x` was
+#'   read from), `year`, `x`, `y` (file units); the rows of several files in the
+#'   order of `x`. A year without population has `NaN` coordinates.
+#' @inheritSection range_edges Many files
 #' @export
 #' @examples
 #' valley <- system.file("extdata", "valley.mp", package = "tundrel")
 #' head(centroids(valley, 1990))
 #' mp <- read_mp(valley, 1990)
 #' head(centroids(mp, weighted = FALSE))
-centroids <- function(x, start_year, weighted = TRUE) {
-  source <- patch_source(x, start_year)
+centroids <- function(x, start_year, weighted = TRUE, on_error = c("stop", "warn"),
+                      chunk_size = NULL) {
   weighted <- check_flag(weighted, "weighted")
-  new_data_frame(from_library(centroids_of(source, weighted)))
+  each_source(x, start_year, on_error, chunk_size, centroid_worker(weighted), empty_centroids)
 }
+
+centroid_worker <- function(weighted) {
+  force(weighted)
+  function(source) {
+    rows <- from_library(centroids_of(source, weighted))
+    new_data_frame(c(list(file = rep(source$label, length(rows$year))), rows))
+  }
+}
+
+empty_centroids <- new_data_frame(list(
+  file = character(0), year = integer(0), x = double(0), y = double(0)
+))
 
 #' Minimum convex polygon areas per year
 #'
@@ -31,20 +47,38 @@ centroids <- function(x, start_year, weighted = TRUE) {
 #' in general position has an area of 0.
 #'
 #' @inheritParams centroids
-#' @return A data frame: `year`, `area` (square file units) and `area_km2`
-#'   (the area times the square of the resolution).
+#' @return A data frame: `file` (as for [centroids()]), `year`, `area` (square
+#'   file units) and `area_km2` (the area times the square of the resolution).
+#' @inheritSection range_edges Many files
 #' @export
 #' @examples
 #' valley <- system.file("extdata", "valley.mp", package = "tundrel")
 #' head(mcp_areas(valley, 1990))
-mcp_areas <- function(x, start_year) {
-  source <- patch_source(x, start_year)
+mcp_areas <- function(x, start_year, on_error = c("stop", "warn"), chunk_size = NULL) {
+  each_source(x, start_year, on_error, chunk_size, mcp_area_worker, empty_mcp_areas)
+}
+
+mcp_area_worker <- function(source) {
   rows <- from_library(mcp_areas_of(source))
   new_data_frame(list(
+    file = rep(source$label, length(rows$year)),
     year = rows$year,
     area = rows$area,
     area_km2 = rows$area * rows$resolution^2
   ))
+}
+
+empty_mcp_areas <- new_data_frame(list(
+  file = character(0), year = integer(0), area = double(0), area_km2 = double(0)
+))
+
+# The rows of every patch source of `x` through the batch runner, bound in order.
+each_source <- function(x, start_year, on_error, chunk_size, worker, empty) {
+  on_error <- check_on_error(on_error)
+  chunk_size <- check_chunk_size(chunk_size)
+  sources <- patch_sources(x, start_year)
+  labels <- vapply(sources, `[[`, character(1), "label")
+  run_batch(sources, labels, worker, empty, on_error, chunk_size)
 }
 
 #' Run the Tundrel program in R

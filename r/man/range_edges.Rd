@@ -2,7 +2,7 @@
 % Please edit documentation in R/range_edges.R
 \name{range_edges}
 \alias{range_edges}
-\title{Range-edge shifts of an MP file}
+\title{Range-edge shifts of MP files}
 \usage{
 range_edges(
   file,
@@ -12,11 +12,14 @@ range_edges(
   burn_in = 0,
   min_occupied_years = 0,
   smoothing = c("none", "sma", "exp", "smm"),
-  window = NULL
+  window = NULL,
+  on_error = c("stop", "warn"),
+  chunk_size = NULL
 )
 }
 \arguments{
-\item{file}{Path of the MP file.}
+\item{file}{Paths of MP files: one, or any number (a character vector, such
+as the replicate runs of a scenario). The rows come in the order of `file`.}
 
 \item{start_year}{The year of the first population value of every patch: a
 whole number.}
@@ -40,9 +43,23 @@ the last window / 2 years of the shift series (both rounded down).}
 
 \item{window}{The smoothing window in years, at least 1; required with
 smoothing, and only then.}
+
+\item{on_error}{What a file that fails (missing, truncated, no years to
+report) does: with `"stop"` (the default) its error stops the call; with
+`"warn"` the file is left out with a warning that names it and gives the
+message, and the result lists such files in its attribute `failed`, a data
+frame of `file` and `message`. Files that all succeed never warn.}
+
+\item{chunk_size}{How many files go to a worker at a time, as one future:
+a whole number, or `NULL` (the default) to split the files evenly over the
+plan's workers, one chunk each. Starting a worker (a process, a cluster
+job) costs more than a small file, so chunks of tens or hundreds of small
+files pay; smaller chunks balance uneven files and move the progress bar
+sooner.}
 }
 \value{
-A data frame with one row per reported year and edge, in year order,
+A data frame of class `tundrel_edges` (which [plot()][plot.tundrel_edges]
+  draws) with, per file, one row per reported year and edge, in year order,
   north before south within a year:
   * `file`: the file as given;
   * `year`;
@@ -82,7 +99,26 @@ moving average type and window size).
 A file that cannot be read, or that leaves no year to report (no patches,
 `burn_in` not below the number of years, a smoothing window longer than the
 shift series), gives an error of class `tundrel_error` with the program's
-message.
+message. With several files, the message starts with the path of the first
+file that failed (in the order of `file`), and the condition holds the path
+as `file`; see `on_error` for carrying on without such files.
+}
+
+\section{Many files}{
+
+The files run through the future framework, on the plan that the caller
+sets (the package never sets one): one after the other by default, on local
+cores after `future::plan(future::multisession, workers = 4)`, as Slurm jobs
+after `future::plan(future.batchtools::batchtools_slurm, template = ...)`
+(a template ships with the package:
+`system.file("cluster", "batchtools.slurm.tmpl", package = "tundrel")`).
+Set the chunk size with `chunk_size`.
+
+Each file is one progress step of the progressr package:
+`progressr::handlers(global = TRUE)` once in a session shows a progress bar
+during every long call (or wrap one call in `progressr::with_progress()`).
+Outside an interactive session progressr reports only after
+`options(progressr.enable = TRUE)`.
 }
 
 \examples{
@@ -92,7 +128,13 @@ head(edges)
 north <- edges[edges$edge == "north", ]
 plot(north$year, north$shift_y_km, type = "l", xlab = "Year",
      ylab = "Northern edge shift (km)")
+
+# Several files at once: here the example twice and a file that is missing.
+runs <- c(valley, valley, file.path(tempdir(), "missing.mp"))
+edges <- range_edges(runs, 1990, on_error = "warn")
+attr(edges, "failed")
 }
 \seealso{
-[tundrel_run()] for the program's report itself.
+[summarise_edges()] and [edge_shift_rate()] for summaries across
+  files, [tundrel_run()] for the program's report itself.
 }

@@ -13,7 +13,9 @@ set -eu
 pkg=$(cd "$(dirname "$0")/.." && pwd)
 
 missing=""
-for package in r-base-core r-cran-rcpp r-cran-testthat; do
+# Every package of Imports and Suggests, so that the check runs all it can.
+for package in r-base-core r-cran-rcpp r-cran-testthat r-cran-future r-cran-future.apply \
+  r-cran-progressr r-cran-future.batchtools r-cran-ggplot2; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing="$missing $package"
   fi

@@ -83,6 +83,13 @@ program_args <- function(file, start_year, axis = "Y", threshold = 0.1, burn_in 
   as.character(args)
 }
 
+# The program's error message for these arguments.
+program_message <- function(args) {
+  run <- tundrel_run(args)
+  expect_identical(run$status, 2L)
+  sub("\n$", "", run$message)
+}
+
 # The message of a condition that `expr` raises, with its class checked.
 error_of <- function(expr, class) {
   condition <- tryCatch(expr, error = function(e) e)

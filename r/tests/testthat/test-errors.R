@@ -1,12 +1,6 @@
 # Errors of the library are R errors of class tundrel_error with the program's message;
 # bad arguments are refused in R before any C++ runs.
 
-program_message <- function(args) {
-  run <- tundrel_run(args)
-  expect_identical(run$status, 2L)
-  sub("\n$", "", run$message)
-}
-
 test_that("library errors carry the program's message and leave R running", {
   missing_file <- file.path(tempdir(), "no such file.mp")
   truncated <- tempfile(fileext = ".mp")
@@ -45,8 +39,10 @@ test_that("bad arguments are refused in R with a message naming them", {
   # A file that does not exist: had the C++ run, it would say so instead.
   nowhere <- file.path(tempdir(), "never read.mp")
   edge_cases <- list(
-    list(list(file = 42), "`file` must be the path of an MP file (one string), not 42."),
-    list(list(file = c("a.mp", "b.mp")), "not a character vector of length 2."),
+    list(list(file = 42), "`file` must be paths of MP files (a character vector without NA), not 42."),
+    list(list(file = c("a.mp", NA)), "not a character vector of length 2."),
+    list(list(on_error = "ignore"), "`on_error` must be \"stop\" or \"warn\", not \"ignore\"."),
+    list(list(chunk_size = 0), "`chunk_size` must be a whole number of at least 1, not 0."),
     list(list(start_year = 1990.5), "`start_year` must be a whole number from -2147483647 to 2147483647, not 1990.5."),
     list(list(start_year = "1990"), "`start_year` must be a whole number"),
     list(list(start_year = 3e9), "`start_year` must be a whole number"),
@@ -73,7 +69,7 @@ test_that("bad arguments are refused in R with a message naming them", {
   mp <- read_mp(example_file(), 1990)
   other_cases <- list(
     list(quote(read_mp(nowhere)), "argument \"start_year\" is missing"),
-    list(quote(centroids(42)), "`x` must be what read_mp() returns or the path of an MP file, not 42."),
+    list(quote(centroids(42)), "`x` must be what read_mp() returns or paths of MP files, not 42."),
     list(quote(centroids(nowhere)), "`start_year` is required with a file"),
     list(quote(centroids(mp, 1990)), "`start_year` is used only with a file"),
     list(quote(centroids(mp, weighted = NA)), "`weighted` must be TRUE or FALSE, not NA."),

@@ -1,0 +1,93 @@
+# The one runner behind every function that takes many inputs: the inputs go to
+# future.apply in chunks, under whatever plan the user set, each input signals one
+# progress step, and an input that fails either stops the batch or is left out and
+# listed. Results come back in the order of the inputs, whatever order they finish in.
+#
+# `worker` turns one input into a data frame; it runs on the futures' workers, so it must
+# reach nothing but its argument, its own environment and the package. `labels` name the
+# inputs in messages and in the `failed` table; `empty` is the result when none succeeds.
+run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
+  each <- guarded(worker, progressr::progressor(steps = length(inputs)))
+  outcomes <- if (inherits(future::plan(), "sequential")) {
+    # future.apply would run these in this process too, after some milliseconds of set-up
+    # per call: as long again as the call itself on a small file.
+    lapply(inputs, each)
+  } else {
+    future.apply::future_lapply(inputs, each, future.chunk.size = chunk_size)
+  }
+  failed <- which(vapply(outcomes, function(outcome) is.null(outcome$value), logical(1)))
+  if (length(failed) > 0 && on_error == "stop") {
+    stop(input_error(outcomes[[failed[1]]], labels[failed[1]], several = length(inputs) > 1))
+  }
+  result <- bind_parts(lapply(outcomes[setdiff(seq_along(outcomes), failed)], `[[`, "value"))
+  if (is.null(result)) {
+    result <- empty
+  }
+  if (length(failed) > 0) {
+    failures <- new_data_frame(list(
+      file = labels[failed],
+      message = vapply(outcomes[failed], `[[`, character(1), "message")
+    ))
+    for (i in seq_along(failed)) {
+      warning(warningCondition(
+        paste0("left out ", failures$file[i], ": ", failures$message[i]),
+        class = "tundrel_warning"
+      ))
+    }
+    attr(result, "failed") <- failures
+  }
+  result
+}
+
+# The function that each future applies to its chunk's inputs. Made here, not inside
+# run_batch(), so that its environment (which travels with every chunk) holds the worker
+# and the progressor only, not all the inputs.
+guarded <- function(worker, progress) {
+  function(input) {
+    # Only the message and the class travel back: a condition's call can hold the input.
+    outcome <- tryCatch(
+      list(value = worker(input)),
+      error = function(e) list(message = conditionMessage(e), class = class(e))
+    )
+    progress()
+    outcome
+  }
+}
+
+# The error of an input that failed, of its own class (tundrel_error for the library's
+# errors); in a batch of several its message starts with the input's label.
+input_error <- function(outcome, label, several) {
+  message <- if (several) paste0(label, ": ", outcome$message) else outcome$message
+  structure(class = outcome$class, list(message = message, call = NULL, file = label))
+}
+
+# Binds parts with the same columns, in order, far faster than rbind() for a thousand
+# small parts; unlist() keeps factors with their levels.
+bind_parts <- function(parts) {
+  if (length(parts) == 0) {
+    return(NULL)
+  }
+  columns <- names(parts[[1]])
+  bound <- lapply(columns, function(column) {
+    unlist(lapply(parts, .subset2, column), recursive = FALSE, use.names = FALSE)
+  })
+  names(bound) <- columns
+  new_data_frame(bound)
+}
+
+check_on_error <- function(on_error) {
+  if (identical(on_error, c("stop", "warn"))) {
+    return("stop")
+  }
+  if (!is.character(on_error) || length(on_error) != 1 || !on_error %in% c("stop", "warn")) {
+    argument_error("`on_error` must be \"stop\" or \"warn\", not ", describe(on_error), ".")
+  }
+  on_error
+}
+
+check_chunk_size <- function(chunk_size) {
+  if (is.null(chunk_size)) {
+    return(NULL)
+  }
+  check_whole(chunk_size, "chunk_size", 1)
+}
