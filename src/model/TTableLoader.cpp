@@ -114,11 +114,12 @@ class YearSorter {
 };
 
 // Checks a coded table and builds its patches. The rows are read in order up to the first
-// bad one. When every site's years ascend in row order, as in tables by site or by year, no
-// year can repeat and the rows go straight into their patches. Otherwise the good rows are
-// gathered by site, and each site's years, sorted and checked for repeats, are appended to its
-// patch; a site's buffer is freed once its patch holds the years. Either way the load needs
-// little memory beyond the patches.
+// bad one. When each site's rows come together with their years ascending, as in a table by
+// site, no year can repeat and the rows go straight into their patches, one patch after the
+// other. Otherwise the good rows are gathered by site (which also spreads a table by year
+// into its sites faster than patch by patch appends would), and each site's years, sorted
+// and checked for repeats, are appended to its patch; a site's buffer is freed once its
+// patch holds the years. Either way the load needs little memory beyond the patches.
 class CodedTable {
  public:
   CodedTable(std::span<const std::string> names, std::span<const int> codes, const Columns& columns,
@@ -129,7 +130,7 @@ class CodedTable {
     std::string badRow = ScanRows();
     std::unique_ptr<TPatches> patches(new TPatches());
     patches->SetResolution(resolution);
-    if (badRow.empty() && yearsAscend) {
+    if (badRow.empty() && sitesInRuns) {
       FillInRowOrder(*patches);
       return patches.release();
     }
@@ -165,6 +166,7 @@ class CodedTable {
 
   // Reads rows up to the first bad one and returns its message; empty when all are good.
   std::string ScanRows() {
+    int previousCode = -1;
     for (std::size_t row = 0; row < codes.size(); ++row) {
       int code = codes[row];
       if (code < 0 || static_cast<std::size_t>(code) >= names.size()) {
@@ -190,9 +192,10 @@ class CodedTable {
         return RowText(row) + ": site " + Quoted(names[code]) + " is at " + Place(x, y) +
                ", but row " + std::to_string(site.firstRow + 1) + " put it at " +
                Place(site.x, site.y);
-      } else if (year <= site.lastYear) {
-        yearsAscend = false;
+      } else if (code != previousCode || year <= site.lastYear) {
+        sitesInRuns = false;
       }
+      previousCode = code;
       site.firstYear = std::min(site.firstYear, year);
       site.lastYear = std::max(site.lastYear, year);
       ++site.rows;
@@ -202,7 +205,7 @@ class CodedTable {
     return {};
   }
 
-  // Every row into its site's patch, in row order: each patch's years come ascending.
+  // Every row into its site's patch, in row order: site after site, years ascending.
   void FillInRowOrder(TPatches& patches) {
     std::vector<TPatch*> patchOf(sites.size(), nullptr);
     for (std::size_t code = 0; code < sites.size(); ++code) {
@@ -284,7 +287,7 @@ class CodedTable {
   YGrows yGrows;
   std::vector<Site> sites;
   std::size_t goodRows = 0;
-  bool yearsAscend = true;  // every site's years, in row order
+  bool sitesInRuns = true;  // each site's rows together, years ascending
 };
 
 void RequireDistinctNames(std::span<const std::string> names) {
