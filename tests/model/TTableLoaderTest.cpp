@@ -62,6 +62,15 @@ Table Reordered(const Table& table, const std::vector<std::size_t>& order) {
   return reordered;
 }
 
+// The same rows in year order, each year's sites as before: a stack of yearly grids.
+Table ByYear(const Table& table) {
+  std::vector<std::size_t> order(table.Size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t i, std::size_t j) { return table.years[i] < table.years[j]; });
+  return Reordered(table, order);
+}
+
 Table Shuffled(const Table& table, unsigned seed) {
   std::vector<std::size_t> order(table.Size());
   std::iota(order.begin(), order.end(), 0);
@@ -183,7 +192,7 @@ TEST(TTableLoader, TableOfAModelsPatchesGivesTheSameCollectionAndEdges) {
     std::string expected = DescribePatches(model.get());
     std::string expectedEdges = DescribeEdges(model.get());
     Table bySite = RowsOf(model.get());
-    for (const Table& table : {bySite, Shuffled(bySite, 1), Shuffled(bySite, 2)}) {
+    for (const Table& table : {bySite, ByYear(bySite), Shuffled(bySite, 1), Shuffled(bySite, 2)}) {
       auto inPlace = [](const Table& rows, double resolution) {
         return LoadInPlace(rows, resolution, false);
       };
@@ -405,16 +414,10 @@ Table RandomTable(std::mt19937_64& random) {
   }
   switch (below(3)) {
     case 0:
-      break;   // by site
-    case 1: {  // by year
-      std::vector<std::size_t> order(table.Size());
-      std::iota(order.begin(), order.end(), 0);
-      std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-        return table.years[i] < table.years[j];
-      });
-      table = Reordered(table, order);
+      break;  // by site
+    case 1:
+      table = ByYear(table);
       break;
-    }
     default:
       table = Shuffled(table, static_cast<unsigned>(random()));
   }
