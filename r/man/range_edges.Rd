@@ -19,15 +19,15 @@ range_edges(
 }
 \arguments{
 \item{file}{Paths of MP files: one, or any number (a character vector, such
-as the replicate runs of a scenario). The rows come in the order of `file`.}
+as the replicate runs of a scenario). The rows come in the order of \code{file}.}
 
 \item{start_year}{The year of the first population value of every patch: a
 whole number.}
 
-\item{axis}{`"Y"` or `"X"`: the axis along which the edges are taken.}
+\item{axis}{\code{"Y"} or \code{"X"}: the axis along which the edges are taken.}
 
 \item{threshold}{The share of a year's total population in each edge, above
-0 and at most 1; `0.1` is a tenth.}
+0 and at most 1; \code{0.1} is a tenth.}
 
 \item{burn_in}{Number of leading years left out: the reference year is the
 year at this position of the file's years (0 for the first year).}
@@ -36,8 +36,8 @@ year at this position of the file's years (0 for the first year).}
 their population is other than 0 in at least this many consecutive years.}
 
 \item{smoothing}{How the shift series are smoothed before they are reported:
-`"none"`, `"sma"` (simple moving average), `"exp"` (exponential smoothing
-with the factor 2 / (window + 1)) or `"smm"` (simple moving median). The
+\code{"none"}, \code{"sma"} (simple moving average), \code{"exp"} (exponential smoothing
+with the factor 2 / (window + 1)) or \code{"smm"} (simple moving median). The
 moving average and median have no row for the first (window - 1) / 2 and
 the last window / 2 years of the shift series (both rounded down).}
 
@@ -45,38 +45,40 @@ the last window / 2 years of the shift series (both rounded down).}
 smoothing, and only then.}
 
 \item{on_error}{What a file that fails (missing, truncated, no years to
-report) does: with `"stop"` (the default) its error stops the call; with
-`"warn"` the file is left out with a warning that names it and gives the
-message, and the result lists such files in its attribute `failed`, a data
-frame of `file` and `message`. Files that all succeed never warn.}
+report) does: with \code{"stop"} (the default) its error stops the call; with
+\code{"warn"} the file is left out with a warning that names it and gives the
+message, and the result lists such files in its attribute \code{failed}, a data
+frame of \code{file} and \code{message}. Files that all succeed never warn.}
 
 \item{chunk_size}{How many files go to a worker at a time, as one future:
-a whole number, or `NULL` (the default) to split the files evenly over the
+a whole number, or \code{NULL} (the default) to split the files evenly over the
 plan's workers, one chunk each. Starting a worker (a process, a cluster
 job) costs more than a small file, so chunks of tens or hundreds of small
 files pay; smaller chunks balance uneven files and move the progress bar
 sooner.}
 }
 \value{
-A data frame of class `tundrel_edges` (which [plot()][plot.tundrel_edges]
-  draws) with, per file, one row per reported year and edge, in year order,
-  north before south within a year:
-  * `file`: the file as given;
-  * `year`;
-  * `edge`: a factor with the levels `north` and `south`;
-  * `x`, `y`: the edge's centre in that year (file units; never smoothed);
-  * `shift_x`, `shift_y`: its shift since the reference year (file units;
-    smoothed when asked);
-  * `shift_x_km`, `shift_y_km`: the shifts times the file's resolution, in
-    kilometres.
+A data frame of class \code{tundrel_edges} (which \link[=plot.tundrel_edges]{plot()}
+draws) with, per file, one row per reported year and edge, in year order,
+north before south within a year:
+\itemize{
+\item \code{file}: the file as given;
+\item \code{year};
+\item \code{edge}: a factor with the levels \code{north} and \code{south};
+\item \code{x}, \code{y}: the edge's centre in that year (file units; never smoothed);
+\item \code{shift_x}, \code{shift_y}: its shift since the reference year (file units;
+smoothed when asked);
+\item \code{shift_x_km}, \code{shift_y_km}: the shifts times the file's resolution, in
+kilometres.
+}
 
-  A year in which an edge holds no population has `NaN` for that edge. The
-  section "The same numbers as the program" of [tundrel-package] says where
-  the numbers could differ from the program's in the last bits.
+A year in which an edge holds no population has \code{NaN} for that edge. The
+section "The same numbers as the program" of \link{tundrel-package} says where
+the numbers could differ from the program's in the last bits.
 }
 \description{
 For every year, the patches are ordered along the chosen axis and gathered
-from each end until the share `threshold` of that year's total population is
+from each end until the share \code{threshold} of that year's total population is
 reached; the patch at which the share is reached counts only with the part
 still missing. The centre of each edge is its population-weighted centroid,
 and its shift in a year is the centre in the reference year (the first year
@@ -86,39 +88,39 @@ the program's report, row for row.
 \details{
 The northern edge is the end of the range with the smallest coordinate on
 the chosen axis and the southern edge the end with the largest: with
-`axis = "Y"` north is toward the smallest y (MP files count y from the top
-of the map down), with `axis = "X"` toward the smallest x.
+\code{axis = "Y"} north is toward the smallest y (MP files count y from the top
+of the map down), with \code{axis = "X"} toward the smallest x.
 
 The arguments are those of the program's command line, checked in R first:
-`start_year`, `axis`, `threshold`, `burn_in`, `min_occupied_years`
-(the program's patch size threshold), `smoothing` and `window` (its
+\code{start_year}, \code{axis}, \code{threshold}, \code{burn_in}, \code{min_occupied_years}
+(the program's patch size threshold), \code{smoothing} and \code{window} (its
 moving average type and window size).
 }
 \section{Errors}{
 
 A file that cannot be read, or that leaves no year to report (no patches,
-`burn_in` not below the number of years, a smoothing window longer than the
-shift series), gives an error of class `tundrel_error` with the program's
+\code{burn_in} not below the number of years, a smoothing window longer than the
+shift series), gives an error of class \code{tundrel_error} with the program's
 message. With several files, the message starts with the path of the first
-file that failed (in the order of `file`), and the condition holds the path
-as `file`; see `on_error` for carrying on without such files.
+file that failed (in the order of \code{file}), and the condition holds the path
+as \code{file}; see \code{on_error} for carrying on without such files.
 }
 
 \section{Many files}{
 
 The files run through the future framework, on the plan that the caller
 sets (the package never sets one): one after the other by default, on local
-cores after `future::plan(future::multisession, workers = 4)`, as Slurm jobs
-after `future::plan(future.batchtools::batchtools_slurm, template = ...)`
+cores after \code{future::plan(future::multisession, workers = 4)}, as Slurm jobs
+after \code{future::plan(future.batchtools::batchtools_slurm, template = ...)}
 (a template ships with the package:
-`system.file("cluster", "batchtools.slurm.tmpl", package = "tundrel")`).
-Set the chunk size with `chunk_size`.
+\code{system.file("cluster", "batchtools.slurm.tmpl", package = "tundrel")}).
+Set the chunk size with \code{chunk_size}.
 
 Each file is one progress step of the progressr package:
-`progressr::handlers(global = TRUE)` once in a session shows a progress bar
-during every long call (or wrap one call in `progressr::with_progress()`).
+\code{progressr::handlers(global = TRUE)} once in a session shows a progress bar
+during every long call (or wrap one call in \code{progressr::with_progress()}).
 Outside an interactive session progressr reports only after
-`options(progressr.enable = TRUE)`.
+\code{options(progressr.enable = TRUE)}.
 }
 
 \examples{
@@ -135,6 +137,6 @@ edges <- range_edges(runs, 1990, on_error = "warn")
 attr(edges, "failed")
 }
 \seealso{
-[summarise_edges()] and [edge_shift_rate()] for summaries across
-  files, [tundrel_run()] for the program's report itself.
+\code{\link[=summarise_edges]{summarise_edges()}} and \code{\link[=edge_shift_rate]{edge_shift_rate()}} for summaries across
+files, \code{\link[=tundrel_run]{tundrel_run()}} for the program's report itself.
 }
