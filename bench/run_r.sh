@@ -9,7 +9,10 @@
 #     starting R;
 #   - range_edges() on the example, per call (mean over many calls);
 #   - peak memory (maximum resident set size from /usr/bin/time -v): Tundrel's, the R
-#     process's after one call on W2, and an R process that only loads the package.
+#     process's after one call on W2, and an R process that only loads the package;
+#   - W2 as a data frame of 10 million rows (bench/tables_bench.R says which): range_edges()
+#     on it against range_edges() on the file, taking turns, and the peak memory of the
+#     call beyond the data frame, in a fresh R process per kind of table.
 #
 #   bench/run_r.sh [BUILD_DIR]        RUNS=5 by default
 set -euo pipefail
@@ -60,6 +63,18 @@ program_kib=$(peak_kib "$tundrel" "${args[@]}")
 r_kib=$(peak_kib Rscript -e "invisible(tundrel::range_edges('$w2', 2000, burn_in = 10, smoothing = 'sma', window = 5))")
 r_base_kib=$(peak_kib Rscript -e "invisible(loadNamespace('tundrel'))")
 
+table=$data/W2-table.rds
+if [ ! -f "$table" ] || [ "$w2" -nt "$table" ]; then
+  Rscript "$root/bench/tables_bench.R" prepare "$w2" "$table.part"
+  mv "$table.part" "$table"
+fi
+table_times=$(Rscript "$root/bench/tables_bench.R" time "$w2" "$table" "$runs")
+table_memory=""
+for kind in table ids by_year no_site; do
+  table_memory="$table_memory $(Rscript "$root/bench/tables_bench.R" memory "$table" "$kind" |
+    awk '/^memory/ { print $2 ":" $3 }')"
+done
+
 awk -v p="$program_s" -v r="$r_w2_s" -v ex="$r_example_ms" -v pk="$program_kib" \
   -v rk="$r_kib" -v bk="$r_base_kib" -v runs="$runs" 'BEGIN {
     printf "\nMedians of %d runs; threshold 0.1, burn-in 10, sma window 5.\n\n", runs
@@ -69,4 +84,19 @@ awk -v p="$program_s" -v r="$r_w2_s" -v ex="$r_example_ms" -v pk="$program_kib" 
     printf "| example (12 x 30), per call | | %.3f ms | |\n", ex
     printf "| W2, peak memory | %.0f MiB | %.0f MiB (R process; %.0f MiB with only the package loaded) | %.2f |\n",
            pk / 1024, rk / 1024, bk / 1024, rk / pk
+  }'
+
+echo "$table_times" | awk -v pk="$program_kib" -v memory="$table_memory" -v runs="$runs" '
+  /^time/ {
+    split(memory, m, " ")
+    split("factor of names,integer ids,integer ids by year,no site column", what, ",")
+    printf "\nW2 as a data frame of 10 million rows, medians of %d runs taking turns with the file.\n", runs
+    printf "Peak memory beyond the data frame, against the program'"'"'s %.0f MiB on the file.\n\n", pk / 1024
+    print "| Table (site) | data frame | time | file | time ratio | peak beyond the data frame | ratio to the program |"
+    print "|---|---|---|---|---|---|---|"
+    for (i = 1; i <= 4; i++) {
+      split(m[i], frame_peak, ":")
+      printf "| %s | %.0f MiB | %.3f s | %.3f s | %.2f | %.0f MiB | %.2f |\n", what[i], frame_peak[1],
+             $(i + 2), $2, $(i + 2) / $2, frame_peak[2], frame_peak[2] * 1024 / pk
+    }
   }'
