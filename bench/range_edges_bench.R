@@ -1,12 +1,24 @@
 # Times range_edges() in one R session; run by bench/run_r.sh, which installs the
-# package. Arguments: the W2 file, the number of runs and the program. The program and
-# range_edges() take turns on W2, so that both see the same load on a busy machine.
-# Prints "w2 PROGRAM_SECONDS R_SECONDS" (medians) and "example MILLISECONDS" (mean per
-# call on the shipped example).
+# package and generates the files. Arguments: the W2 file, the number of runs, the
+# program, the list of 1,000 small files and the list of 8 medium files. The program and
+# range_edges() take turns, so that both see the same load on a busy machine. Prints
+# medians of the runs, in seconds, but for the example:
+#   "w2 PROGRAM R": the program and range_edges() on W2;
+#   "example MILLISECONDS": mean per call on the shipped example;
+#   "small R PROGRAM": range_edges() on all small files, sequential; the program on each
+#     of them in turn from one shell loop;
+#   "medium SEQUENTIAL MULTISESSION ONE TWO": the medium files, sequential and on 2
+#     multisession workers (started, and the package loaded on them, before the timing),
+#     then the program on them one at a time and two at a time: what the machine gives
+#     a second process at the time of the benchmark;
+#   "w2_twice R PROGRAM": range_edges() on W2 twice in one call, per file, and the
+#     program once on W2.
 args <- commandArgs(trailingOnly = TRUE)
 w2 <- args[1]
 runs <- as.integer(args[2])
 program <- args[3]
+small_list <- args[4]
+medium_list <- args[5]
 library(tundrel)
 
 elapsed <- function(expr) {
@@ -29,3 +41,41 @@ example_seconds <- elapsed(for (call in seq_len(calls)) range_edges(example, 199
 
 cat("w2", median(turns["program", ]), median(turns["r", ]), "\n")
 cat("example", 1000 * example_seconds / calls, "\n")
+
+# The medians of RUNS turns of the calls given, one after the other in each turn.
+medians <- function(...) {
+  calls <- list(...)
+  turns <- vapply(seq_len(runs), function(run) {
+    vapply(calls, function(call) elapsed(call()), numeric(1))
+  }, numeric(length(calls)))
+  apply(matrix(turns, nrow = length(calls)), 1, median)
+}
+shell <- function(command) system2("sh", c("-c", shQuote(command)))
+
+small <- readLines(small_list)
+invisible(range_edges(small[1:10], 2000))
+cat("small", medians(
+  function() range_edges(small, 2000),
+  function() {
+    shell(sprintf('while IFS= read -r f; do "%s" "$f" 2000 Y 0.1 , >/dev/null; done <"%s"',
+                  program, small_list))
+  }
+), "\n")
+
+medium <- readLines(medium_list)
+sequential <- medians(function() range_edges(medium, 2000))
+old_plan <- future::plan(future::multisession, workers = 2)
+invisible(range_edges(medium[1:2], 2000))
+multisession <- medians(function() range_edges(medium, 2000))
+future::plan(old_plan)
+at_once <- function(processes) {
+  shell(sprintf('xargs -P %d -I{} "%s" {} 2000 Y 0.1 , <"%s" >/dev/null', processes, program,
+                medium_list))
+}
+cat("medium", sequential, multisession, medians(function() at_once(1), function() at_once(2)), "\n")
+
+twice <- medians(
+  function() range_edges(c(w2, w2), 2000, burn_in = 10, smoothing = "sma", window = 5),
+  function() system2(program, c(shQuote(w2), "2000 Y 0.1 , 10 0 sma 5"), stdout = FALSE)
+)
+cat("w2_twice", twice[1] / 2, twice[2], "\n")

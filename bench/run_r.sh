@@ -9,10 +9,16 @@
 #     starting R;
 #   - range_edges() on the example, per call (mean over many calls);
 #   - peak memory (maximum resident set size from /usr/bin/time -v): Tundrel's, the R
-#     process's after one call on W2, and an R process that only loads the package;
-#   - W2 as a data frame of 10 million rows (bench/tables_bench.R says which): range_edges()
-#     on it against range_edges() on the file, taking turns, and the peak memory of the
-#     call beyond the data frame, in a fresh R process per kind of table.
+#     process's after one call on W2, and an R process that only loads the package.
+# and a second table, of many files in one call, on files generated
+# into BUILD_DIR/bench-data/many: 1,000 small files (12 patches x 30 years, the size of
+# the example) against as many runs of the program; 8 medium files (2,000 x 500) on 2
+# multisession workers against sequential, and the program on them two at a time against
+# one at a time (what a second core gives at that moment); W2 twice in one call against
+# the program.
+# and a third, of W2 as a data frame of 10 million rows (bench/tables_bench.R says which
+# kinds): range_edges() on it against range_edges() on the file, taking turns, and the peak
+# memory of the call beyond the data frame, in a fresh R process per kind of table.
 #
 #   bench/run_r.sh [BUILD_DIR]        RUNS=5 by default
 set -euo pipefail
@@ -39,6 +45,22 @@ if [ ! -f "$w2" ] || [ "$build/tools/GenerateMP" -nt "$w2" ]; then
   mv "$w2.part" "$w2"
 fi
 
+# Seeds 1 to N of the generator, once; the list of the files goes to LIST.
+generate_many() {
+  local list=$1 count=$2 patches=$3 years=$4 seed file
+  mkdir -p "$data/many"
+  : >"$list"
+  for ((seed = 1; seed <= count; seed++)); do
+    file=$data/many/run-${patches}x${years}-$seed.mp
+    if [ ! -f "$file" ] || [ "$build/tools/GenerateMP" -nt "$file" ]; then
+      "$build/tools/GenerateMP" --patches "$patches" --years "$years" --seed "$seed" -o "$file"
+    fi
+    echo "$file" >>"$list"
+  done
+}
+generate_many "$data/many-small.txt" 1000 12 30
+generate_many "$data/many-medium.txt" 8 2000 500
+
 library=$build/r-library
 mkdir -p "$library"
 MAKEFLAGS=-j2 R CMD INSTALL --library="$library" "$root/r" >"$build/r-install.log" 2>&1 ||
@@ -54,9 +76,11 @@ peak_kib() {
 cat "$w2" >/dev/null
 args=("$w2" 2000 Y 0.1 , 10 0 sma 5)
 export R_LIBS="$library"
-r_times=$(Rscript "$root/bench/range_edges_bench.R" "$w2" "$runs" "$tundrel")
-program_s=$(echo "$r_times" | awk '/^w2/ { print $2 }')
-r_w2_s=$(echo "$r_times" | awk '/^w2/ { print $3 }')
+cat "$data"/many/*.mp >/dev/null
+r_times=$(Rscript "$root/bench/range_edges_bench.R" "$w2" "$runs" "$tundrel" \
+  "$data/many-small.txt" "$data/many-medium.txt")
+program_s=$(echo "$r_times" | awk '/^w2 / { print $2 }')
+r_w2_s=$(echo "$r_times" | awk '/^w2 / { print $3 }')
 r_example_ms=$(echo "$r_times" | awk '/^example/ { print $2 }')
 program_kib=$(peak_kib "$tundrel" "${args[@]}")
 
@@ -84,6 +108,21 @@ awk -v p="$program_s" -v r="$r_w2_s" -v ex="$r_example_ms" -v pk="$program_kib" 
     printf "| example (12 x 30), per call | | %.3f ms | |\n", ex
     printf "| W2, peak memory | %.0f MiB | %.0f MiB (R process; %.0f MiB with only the package loaded) | %.2f |\n",
            pk / 1024, rk / 1024, bk / 1024, rk / pk
+  }'
+
+read -r _ small_r small_program < <(grep '^small' <<<"$r_times")
+read -r _ medium_sequential medium_multisession program_one program_two < <(grep '^medium' <<<"$r_times")
+read -r _ w2_r w2_program < <(grep '^w2_twice' <<<"$r_times")
+awk -v sr="$small_r" -v sp="$small_program" -v ms="$medium_sequential" -v mm="$medium_multisession" \
+  -v p1="$program_one" -v p2="$program_two" \
+  -v wr="$w2_r" -v wp="$w2_program" -v runs="$runs" 'BEGIN {
+    printf "\nMany files in one call; medians of %d runs.\n\n", runs
+    print "| Measure | range_edges() | against | ratio |"
+    print "|---|---|---|---|"
+    printf "| 1,000 files of 12 x 30, sequential | %.3f s | 1,000 runs of Tundrel: %.3f s | %.2f |\n", sr, sp, sr / sp
+    printf "| 8 files of 2000 x 500, 2 multisession workers | %.3f s | sequential: %.3f s | %.2f |\n", mm, ms, mm / ms
+    printf "| the same 8 files, Tundrel 2 at a time | %.3f s | one at a time: %.3f s | %.2f |\n", p2, p1, p2 / p1
+    printf "| W2 twice in one call, per file | %.3f s | Tundrel on W2: %.3f s | %.2f |\n", wr, wp, wr / wp
   }'
 
 echo "$table_times" | awk -v pk="$program_kib" -v memory="$table_memory" -v runs="$runs" '

@@ -8,8 +8,9 @@
 # one table. AXIS, THRESHOLD, BURNIN, CLEANING (the patch size threshold), SMOOTHING (sma, exp
 # or smm) and WINDOW mean what the program's positional arguments mean; the defaults are
 # Y, 0.1, 0 and 0, no smoothing. The program is $TUNDREL, else Tundrel on the PATH. Jobs run
-# on $SLURM_CPUS_PER_TASK cores inside a Slurm job, else on every core. The exit status is
-# the number of files that failed (at most 101), as GNU parallel counts them.
+# on $SLURM_CPUS_PER_TASK cores inside a Slurm job, else on every core, with parallel's
+# --bar when standard error is a terminal. The exit status is the number of files that
+# failed (at most 101), as GNU parallel counts them.
 set -eu
 
 if [ $# -lt 3 ] || [ $# -gt 9 ] || [ $# -eq 8 ]; then
