@@ -17,8 +17,8 @@ range_edges.SpatRaster <- function(data, axis = "Y", threshold = 0.1, burn_in = 
   tundrel_edges(edges_of_table(raster_table(data, years, label), settings, frame))
 }
 
-# The raster's non-NA values in long form, layer after layer, so that every site's years
-# ascend in row order when the layers do.
+# The raster's non-NA values in long form, layer after layer as terra holds them: a table
+# by year, which the loader gathers by site.
 raster_table <- function(raster, years, label) {
   values <- terra::values(raster, mat = TRUE)
   present <- which(!is.na(values))
