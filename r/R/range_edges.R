@@ -19,10 +19,10 @@
 #' threshold, `smoothing` and `window` its moving average type and window size.
 #'
 #' @section Which way is north:
-#' * Y axis: the northern edge is the one at the smallest y of an MP file (y
-#'   counts from the top of the map down) and at the largest y of a table or
-#'   raster whose y grows northward (`y_grows = "north"`, their default), and
-#'   with either a positive `shift_y` is a move to the north.
+#' * Y axis: the northern edge is at the smallest y of an MP file (y counts
+#'   from the top of the map down) and at the largest y of a table or raster
+#'   whose y grows northward (`y_grows = "north"`, their default); either way a
+#'   positive `shift_y` is a move to the north.
 #' * X axis: with `axis = "X"` the northern edge is the one at the smallest x,
 #'   and a positive `shift_x` is a move toward smaller x, for files, tables and
 #'   rasters alike.
@@ -65,7 +65,8 @@
 #' projected coordinate reference system the resolution comes from its linear
 #' unit (metres give 0.001 km per unit); a raster in longitude and latitude is
 #' refused, since edges need planar coordinates (project it first with
-#' `terra::project()`); one without any is taken in units of `resolution` km.
+#' `terra::project()`); one without a coordinate reference system has
+#' `resolution` km per unit (1 unless given).
 #'
 #' @param data MP files, a data frame, a list of data frames or a raster: see
 #'   above.

@@ -176,10 +176,10 @@ threshold, \code{smoothing} and \code{window} its moving average type and window
 \section{Which way is north}{
 
 \itemize{
-\item Y axis: the northern edge is the one at the smallest y of an MP file (y
-counts from the top of the map down) and at the largest y of a table or
-raster whose y grows northward (\code{y_grows = "north"}, their default), and
-with either a positive \code{shift_y} is a move to the north.
+\item Y axis: the northern edge is at the smallest y of an MP file (y counts
+from the top of the map down) and at the largest y of a table or raster
+whose y grows northward (\code{y_grows = "north"}, their default); either way a
+positive \code{shift_y} is a move to the north.
 \item X axis: with \code{axis = "X"} the northern edge is the one at the smallest x,
 and a positive \code{shift_x} is a move toward smaller x, for files, tables and
 rasters alike.
@@ -229,7 +229,8 @@ is analysed as that table without ids. The layers' years come from
 projected coordinate reference system the resolution comes from its linear
 unit (metres give 0.001 km per unit); a raster in longitude and latitude is
 refused, since edges need planar coordinates (project it first with
-\code{terra::project()}); one without any is taken in units of \code{resolution} km.
+\code{terra::project()}); one without a coordinate reference system has
+\code{resolution} km per unit (1 unless given).
 }
 
 \section{Errors}{
