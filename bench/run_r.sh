@@ -16,6 +16,9 @@
 # multisession workers against sequential, and the program on them two at a time against
 # one at a time (what a second core gives at that moment); W2 twice in one call against
 # the program.
+# and a third, of W2 as a data frame of 10 million rows (bench/tables_bench.R says which
+# kinds): range_edges() on it against range_edges() on the file, taking turns, and the peak
+# memory of the call beyond the data frame, in a fresh R process per kind of table.
 #
 #   bench/run_r.sh [BUILD_DIR]        RUNS=5 by default
 set -euo pipefail
@@ -84,6 +87,18 @@ program_kib=$(peak_kib "$tundrel" "${args[@]}")
 r_kib=$(peak_kib Rscript -e "invisible(tundrel::range_edges('$w2', 2000, burn_in = 10, smoothing = 'sma', window = 5))")
 r_base_kib=$(peak_kib Rscript -e "invisible(loadNamespace('tundrel'))")
 
+table=$data/W2-table.rds
+if [ ! -f "$table" ] || [ "$w2" -nt "$table" ]; then
+  Rscript "$root/bench/tables_bench.R" prepare "$w2" "$table.part"
+  mv "$table.part" "$table"
+fi
+table_times=$(Rscript "$root/bench/tables_bench.R" time "$w2" "$table" "$runs")
+table_memory=""
+for kind in table ids by_year no_site; do
+  table_memory="$table_memory $(Rscript "$root/bench/tables_bench.R" memory "$table" "$kind" |
+    awk '/^memory/ { print $2 ":" $3 }')"
+done
+
 awk -v p="$program_s" -v r="$r_w2_s" -v ex="$r_example_ms" -v pk="$program_kib" \
   -v rk="$r_kib" -v bk="$r_base_kib" -v runs="$runs" 'BEGIN {
     printf "\nMedians of %d runs; threshold 0.1, burn-in 10, sma window 5.\n\n", runs
@@ -108,4 +123,19 @@ awk -v sr="$small_r" -v sp="$small_program" -v ms="$medium_sequential" -v mm="$m
     printf "| 8 files of 2000 x 500, 2 multisession workers | %.3f s | sequential: %.3f s | %.2f |\n", mm, ms, mm / ms
     printf "| the same 8 files, Tundrel 2 at a time | %.3f s | one at a time: %.3f s | %.2f |\n", p2, p1, p2 / p1
     printf "| W2 twice in one call, per file | %.3f s | Tundrel on W2: %.3f s | %.2f |\n", wr, wp, wr / wp
+  }'
+
+echo "$table_times" | awk -v pk="$program_kib" -v memory="$table_memory" -v runs="$runs" '
+  /^time/ {
+    split(memory, m, " ")
+    split("factor of names,integer ids,integer ids by year,no site column", what, ",")
+    printf "\nW2 as a data frame of 10 million rows, medians of %d runs taking turns with the file.\n", runs
+    printf "Peak memory beyond the data frame, against the program'"'"'s %.0f MiB on the file.\n\n", pk / 1024
+    print "| Table (site) | data frame | time | file | time ratio | peak beyond the data frame | ratio to the program |"
+    print "|---|---|---|---|---|---|---|"
+    for (i = 1; i <= 4; i++) {
+      split(m[i], frame_peak, ":")
+      printf "| %s | %.0f MiB | %.3f s | %.3f s | %.2f | %.0f MiB | %.2f |\n", what[i], frame_peak[1],
+             $(i + 2), $2, $(i + 2) / $2, frame_peak[2], frame_peak[2] * 1024 / pk
+    }
   }'

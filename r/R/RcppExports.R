@@ -5,6 +5,14 @@ mp_tables <- function(file, startYear) {
     .Call(`_tundrel_mp_tables`, file, startYear)
 }
 
+site_pairs <- function(x, y) {
+    .Call(`_tundrel_site_pairs`, x, y)
+}
+
+first_na <- function(values) {
+    .Call(`_tundrel_first_na`, values)
+}
+
 edges_of <- function(source, settings) {
     .Call(`_tundrel_edges_of`, source, settings)
 }

@@ -109,9 +109,21 @@ table_source <- function(mp) {
   )
 }
 
-# The patch sources of a call: a collection read already, or each of the files with
-# their start year. `label` is what the `file` column of the result shows.
-patch_sources <- function(x, start_year) {
+# The patch sources of a call: a collection read already, each of the files with their
+# start year, or each table (see toolkit_table_sources(); `table` holds its arguments,
+# NULL where not given). `label` is what the `file` column of the result shows.
+patch_sources <- function(x, start_year, table = list()) {
+  if (is.data.frame(x) || (is.list(x) && !is.object(x))) {
+    if (!missing(start_year)) {
+      argument_error("`start_year` is used only with a file: a table gives its years.")
+    }
+    return(toolkit_table_sources(x, table$columns, table$label, table$resolution))
+  }
+  given <- names(Filter(Negate(is.null), table))
+  if (length(given) > 0) {
+    argument_error(paste0("`", given, "`", collapse = " and "), " ",
+                   if (length(given) > 1) "are" else "is", " used only with a data frame.")
+  }
   if (inherits(x, "tundrel_mp")) {
     if (!missing(start_year)) {
       argument_error("`start_year` is used only with a file: `x` was read already ",
@@ -121,8 +133,8 @@ patch_sources <- function(x, start_year) {
     return(list(c(table_source(x), label = label)))
   }
   if (!is.character(x)) {
-    argument_error("`x` must be what read_mp() returns or paths of MP files, not ",
-                   describe(x), ".")
+    argument_error("`x` must be what read_mp() returns, paths of MP files, a data frame or a ",
+                   "list of data frames, not ", describe(x), ".")
   }
   files <- check_files(x, "x")
   if (missing(start_year)) {

@@ -3,17 +3,22 @@
 #' The centre of the whole population in every year, from the earliest to the
 #' latest year of any patch.
 #'
-#' @param x What [read_mp()] returns, or the paths of MP files (any number, as
-#'   for [range_edges()]).
+#' @param x What [read_mp()] returns, the paths of MP files (any number, as
+#'   for [range_edges()]), a data frame in long form or a list of them (as for
+#'   [range_edges()]: see its section "Tables").
 #' @param start_year With a file: the year of its first population values. Not
-#'   used with a collection read already.
+#'   used with a collection read already or a table.
 #' @param weighted `TRUE` for the population-weighted centroid of the patches
 #'   that hold the year; `FALSE` for the plain mean position of the patches
 #'   whose population is above 0.
+#' @param columns,label For tables, as for [range_edges()]: names of the columns
+#'   where they differ from `site`, `x`, `y`, `year` and `abundance`, and what
+#'   the `file` column shows.
 #' @inheritParams range_edges
-#' @return A data frame: `file` (the file as given, or the file that `x` was
-#'   read from), `year`, `x`, `y` (file units); the rows of several files in the
-#'   order of `x`. A year without population has `NaN` coordinates.
+#' @return A data frame: `file` (the file as given, the file that `x` was
+#'   read from, or the table's label), `year`, `x`, `y` (in the coordinates of
+#'   the input); the rows of several inputs in the order of `x`. A year without
+#'   population has `NaN` coordinates.
 #' @inheritSection range_edges Many files
 #' @export
 #' @examples
@@ -21,16 +26,21 @@
 #' head(centroids(valley, 1990))
 #' mp <- read_mp(valley, 1990)
 #' head(centroids(mp, weighted = FALSE))
+#' # The same populations as a table in long form.
+#' table <- merge(mp$populations, mp$patches)
+#' head(centroids(table, columns = c(site = "name", abundance = "population")))
 centroids <- function(x, start_year, weighted = TRUE, on_error = c("stop", "warn"),
-                      chunk_size = NULL) {
+                      chunk_size = NULL, columns = NULL, label = NULL) {
   weighted <- check_flag(weighted, "weighted")
-  each_source(x, start_year, on_error, chunk_size, centroid_worker(weighted), empty_centroids)
+  table <- list(columns = columns, label = label)
+  each_source(x, start_year, on_error, chunk_size, centroid_worker(weighted), empty_centroids,
+              table)
 }
 
 centroid_worker <- function(weighted) {
   force(weighted)
   function(source) {
-    rows <- from_library(centroids_of(source, weighted))
+    rows <- from_library(centroids_of(ready_source(source), weighted))
     new_data_frame(c(list(file = rep(source$label, length(rows$year))), rows))
   }
 }
@@ -47,19 +57,24 @@ empty_centroids <- new_data_frame(list(
 #' in general position has an area of 0.
 #'
 #' @inheritParams centroids
+#' @param resolution For tables: kilometres per coordinate unit, 1 unless
+#'   given.
 #' @return A data frame: `file` (as for [centroids()]), `year`, `area` (square
-#'   file units) and `area_km2` (the area times the square of the resolution).
+#'   coordinate units) and `area_km2` (the area times the square of the
+#'   resolution).
 #' @inheritSection range_edges Many files
 #' @export
 #' @examples
 #' valley <- system.file("extdata", "valley.mp", package = "tundrel")
 #' head(mcp_areas(valley, 1990))
-mcp_areas <- function(x, start_year, on_error = c("stop", "warn"), chunk_size = NULL) {
-  each_source(x, start_year, on_error, chunk_size, mcp_area_worker, empty_mcp_areas)
+mcp_areas <- function(x, start_year, on_error = c("stop", "warn"), chunk_size = NULL,
+                      resolution = NULL, columns = NULL, label = NULL) {
+  table <- list(resolution = resolution, columns = columns, label = label)
+  each_source(x, start_year, on_error, chunk_size, mcp_area_worker, empty_mcp_areas, table)
 }
 
 mcp_area_worker <- function(source) {
-  rows <- from_library(mcp_areas_of(source))
+  rows <- from_library(mcp_areas_of(ready_source(source)))
   new_data_frame(list(
     file = rep(source$label, length(rows$year)),
     year = rows$year,
@@ -73,10 +88,10 @@ empty_mcp_areas <- new_data_frame(list(
 ))
 
 # The rows of every patch source of `x` through the batch runner, bound in order.
-each_source <- function(x, start_year, on_error, chunk_size, worker, empty) {
+each_source <- function(x, start_year, on_error, chunk_size, worker, empty, table) {
   on_error <- check_on_error(on_error)
   chunk_size <- check_chunk_size(chunk_size)
-  sources <- patch_sources(x, start_year)
+  sources <- patch_sources(x, start_year, table)
   labels <- vapply(sources, `[[`, character(1), "label")
   run_batch(sources, labels, worker, empty, on_error, chunk_size)
 }

@@ -9,37 +9,46 @@ centroids(
   start_year,
   weighted = TRUE,
   on_error = c("stop", "warn"),
-  chunk_size = NULL
+  chunk_size = NULL,
+  columns = NULL,
+  label = NULL
 )
 }
 \arguments{
-\item{x}{What [read_mp()] returns, or the paths of MP files (any number, as
-for [range_edges()]).}
+\item{x}{What \code{\link[=read_mp]{read_mp()}} returns, the paths of MP files (any number, as
+for \code{\link[=range_edges]{range_edges()}}), a data frame in long form or a list of them (as for
+\code{\link[=range_edges]{range_edges()}}: see its section "Tables").}
 
 \item{start_year}{With a file: the year of its first population values. Not
-used with a collection read already.}
+used with a collection read already or a table.}
 
-\item{weighted}{`TRUE` for the population-weighted centroid of the patches
-that hold the year; `FALSE` for the plain mean position of the patches
+\item{weighted}{\code{TRUE} for the population-weighted centroid of the patches
+that hold the year; \code{FALSE} for the plain mean position of the patches
 whose population is above 0.}
 
-\item{on_error}{What a file that fails (missing, truncated, no years to
-report) does: with `"stop"` (the default) its error stops the call; with
-`"warn"` the file is left out with a warning that names it and gives the
-message, and the result lists such files in its attribute `failed`, a data
-frame of `file` and `message`. Files that all succeed never warn.}
+\item{on_error}{With several files or data frames, what one that fails
+(missing, truncated, no years to report) does: with \code{"stop"} (the default)
+its error stops the call; with \code{"warn"} it is left out with a warning that
+names it and gives the message, and the result lists such inputs in its
+attribute \code{failed}, a data frame of \code{file} (the path or label) and
+\code{message}. Inputs that all succeed never warn.}
 
-\item{chunk_size}{How many files go to a worker at a time, as one future:
-a whole number, or `NULL` (the default) to split the files evenly over the
+\item{chunk_size}{How many inputs go to a worker at a time, as one future:
+a whole number, or \code{NULL} (the default) to split them evenly over the
 plan's workers, one chunk each. Starting a worker (a process, a cluster
 job) costs more than a small file, so chunks of tens or hundreds of small
 files pay; smaller chunks balance uneven files and move the progress bar
 sooner.}
+
+\item{columns, label}{For tables, as for \code{\link[=range_edges]{range_edges()}}: names of the columns
+where they differ from \code{site}, \code{x}, \code{y}, \code{year} and \code{abundance}, and what
+the \code{file} column shows.}
 }
 \value{
-A data frame: `file` (the file as given, or the file that `x` was
-  read from), `year`, `x`, `y` (file units); the rows of several files in the
-  order of `x`. A year without population has `NaN` coordinates.
+A data frame: \code{file} (the file as given, the file that \code{x} was
+read from, or the table's label), \code{year}, \code{x}, \code{y} (in the coordinates of
+the input); the rows of several inputs in the order of \code{x}. A year without
+population has \code{NaN} coordinates.
 }
 \description{
 The centre of the whole population in every year, from the earliest to the
@@ -47,19 +56,20 @@ latest year of any patch.
 }
 \section{Many files}{
 
-The files run through the future framework, on the plan that the caller
-sets (the package never sets one): one after the other by default, on local
-cores after `future::plan(future::multisession, workers = 4)`, as Slurm jobs
-after `future::plan(future.batchtools::batchtools_slurm, template = ...)`
-(a template ships with the package:
-`system.file("cluster", "batchtools.slurm.tmpl", package = "tundrel")`).
-Set the chunk size with `chunk_size`.
+Several files, or the data frames of a list, run through the future
+framework, on the plan that the caller sets (the package never sets one):
+one after the other by default, on local cores after
+\code{future::plan(future::multisession, workers = 4)}, as Slurm jobs after
+\code{future::plan(future.batchtools::batchtools_slurm, template = ...)} (a
+template ships with the package:
+\code{system.file("cluster", "batchtools.slurm.tmpl", package = "tundrel")}).
+Set the chunk size with \code{chunk_size}.
 
-Each file is one progress step of the progressr package:
-`progressr::handlers(global = TRUE)` once in a session shows a progress bar
-during every long call (or wrap one call in `progressr::with_progress()`).
+Each input is one progress step of the progressr package:
+\code{progressr::handlers(global = TRUE)} once in a session shows a progress bar
+during every long call (or wrap one call in \code{progressr::with_progress()}).
 Outside an interactive session progressr reports only after
-`options(progressr.enable = TRUE)`.
+\code{options(progressr.enable = TRUE)}.
 }
 
 \examples{
@@ -67,4 +77,7 @@ valley <- system.file("extdata", "valley.mp", package = "tundrel")
 head(centroids(valley, 1990))
 mp <- read_mp(valley, 1990)
 head(centroids(mp, weighted = FALSE))
+# The same populations as a table in long form.
+table <- merge(mp$populations, mp$patches)
+head(centroids(table, columns = c(site = "name", abundance = "population")))
 }

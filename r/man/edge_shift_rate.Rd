@@ -7,29 +7,29 @@
 edge_shift_rate(edges, value = "shift_y_km", level = 0.95, summarise = FALSE)
 }
 \arguments{
-\item{edges}{What [range_edges()] returns, usually for several files (the replicate runs
+\item{edges}{What \code{\link[=range_edges]{range_edges()}} returns, usually for several files (the replicate runs
 of one scenario).}
 
-\item{value}{Name of the numeric column to summarise: `"shift_y_km"` (default),
-`"shift_x_km"`, `"shift_x"`, `"shift_y"`, `"x"` or `"y"`.}
+\item{value}{Name of the numeric column to summarise: \code{"shift_y_km"} (default),
+\code{"shift_x_km"}, \code{"shift_x"}, \code{"shift_y"}, \code{"x"} or \code{"y"}.}
 
-\item{level}{Share of the files' values that lies between `lwr` and `upr`.}
+\item{level}{Share of the files' values that lies between \code{lwr} and \code{upr}.}
 
-\item{summarise}{With `TRUE`, also summarise the files' rates per edge, as
-[summarise_edges()] summarises values per year.}
+\item{summarise}{With \code{TRUE}, also summarise the files' rates per edge, as
+\code{\link[=summarise_edges]{summarise_edges()}} summarises values per year.}
 }
 \value{
-A data frame, one row per file and edge in the order of `edges` (a file is
-  a run of rows with the same `file` in year order): `file`, `edge`,
-  `rate` (the slope, in units of `value` per year), `se` (its standard error), `lwr` and
-  `upr` (the interval of level `level` from Student's t with `n_years` - 2 degrees of
-  freedom) and `n_years` (the years whose value is not NaN; the others are left out).
-  Fewer than two years give no rate, fewer than three no standard error (`NA`).
-  With `summarise = TRUE`, a list of that data frame (`rates`) and of the rates'
-  summary per edge (`summary`: `edge`, `est`, `lwr`, `upr`, `se`, `n`).
+A data frame, one row per file and edge in the order of \code{edges} (a file is
+a run of rows with the same \code{file} in year order): \code{file}, \code{edge},
+\code{rate} (the slope, in units of \code{value} per year), \code{se} (its standard error), \code{lwr} and
+\code{upr} (the interval of level \code{level} from Student's t with \code{n_years} - 2 degrees of
+freedom) and \code{n_years} (the years whose value is not NaN; the others are left out).
+Fewer than two years give no rate, fewer than three no standard error (\code{NA}).
+With \code{summarise = TRUE}, a list of that data frame (\code{rates}) and of the rates'
+summary per edge (\code{summary}: \code{edge}, \code{est}, \code{lwr}, \code{upr}, \code{se}, \code{n}).
 }
 \description{
-Fits, for every file and edge, a least-squares line to a value of [range_edges()]'s
+Fits, for every file and edge, a least-squares line to a value of \code{\link[=range_edges]{range_edges()}}'s
 table against the year: the rate at which the edge moved.
 }
 \examples{

@@ -16,9 +16,9 @@
 )
 }
 \arguments{
-\item{x}{What [range_edges()] returns.}
+\item{x}{What \code{\link[=range_edges]{range_edges()}} returns.}
 
-\item{value}{Name of the column to draw, as in [summarise_edges()].}
+\item{value}{Name of the column to draw, as in \code{\link[=summarise_edges]{summarise_edges()}}.}
 
 \item{col}{Colours of the northern and southern edge.}
 
@@ -26,33 +26,33 @@
 its unit: km for the km columns when a file's resolution is not 1, coordinate units
 otherwise.}
 
-\item{legend}{Where the legend goes: `"auto"` (the corner with the fewest points),
-one of [graphics::legend()]'s keywords such as `"topright"`, or `NULL` for none.}
+\item{legend}{Where the legend goes: \code{"auto"} (the corner with the fewest points),
+one of \code{\link[graphics:legend]{graphics::legend()}}'s keywords such as \code{"topright"}, or \code{NULL} for none.}
 
-\item{...}{Further graphical parameters for [graphics::plot.default()].}
+\item{...}{Further graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}}.}
 }
 \value{
-`x`, invisibly.
+\code{x}, invisibly.
 }
 \description{
-Draws a value of [range_edges()]'s table against the year: the northern and southern
+Draws a value of \code{\link[=range_edges]{range_edges()}}'s table against the year: the northern and southern
 edges in two colours, one thin line per file and edge, and, when the table holds several
 files, each edge's median over the files as a bold line. Base graphics only.
 }
 \details{
 The shift of a year is the edge's centre in the first reported year minus its centre
-in that year, so on the Y axis of an MP file (Y grows southward) a positive `shift_y`
+in that year, so on the Y axis of an MP file (Y grows southward) a positive \code{shift_y}
 is a move to the north.
 
 The same plot with ggplot2:
-```
-library(ggplot2)
+
+\if{html}{\out{<div class="sourceCode">}}\preformatted{library(ggplot2)
 ggplot(edges, aes(year, shift_y_km, colour = edge, group = interaction(file, edge))) +
   geom_line(linewidth = 0.3, alpha = 0.5) +
   stat_summary(aes(group = edge), fun = median, geom = "line", linewidth = 1.2) +
   scale_colour_manual(values = c(north = "#2166ac", south = "#b2182b")) +
   labs(x = "Year", y = "Shift in y (km)")
-```
+}\if{html}{\out{</div>}}
 }
 \examples{
 example <- system.file("extdata", "valley.mp", package = "tundrel")

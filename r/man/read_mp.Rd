@@ -13,26 +13,28 @@ read_mp(file, start_year)
 whole number.}
 }
 \value{
-A list of class `tundrel_mp`:
-  * `file`, `start_year`: as given;
-  * `patches`: a data frame with one row per patch: `patch`, the number of its
-    patch line (1 for the first in the file; a name repeated on several lines
-    is the patch of its last line), `name`, `x`, `y` (coordinates in file
-    units);
-  * `populations`: a long data frame with one row per patch and year that has
-    a value: `patch`, `year`, `population`;
-  * `resolution`: kilometres per coordinate unit (1 unless the file gives one);
-  * `n_years`: the number of years from the earliest to the latest year of any
-    patch, the "Total years" of the program's report.
+A list of class \code{tundrel_mp}:
+\itemize{
+\item \code{file}, \code{start_year}: as given;
+\item \code{patches}: a data frame with one row per patch: \code{patch}, the number of its
+patch line (1 for the first in the file; a name repeated on several lines
+is the patch of its last line), \code{name}, \code{x}, \code{y} (coordinates in file
+units);
+\item \code{populations}: a long data frame with one row per patch and year that has
+a value: \code{patch}, \code{year}, \code{population};
+\item \code{resolution}: kilometres per coordinate unit (1 unless the file gives one);
+\item \code{n_years}: the number of years from the earliest to the latest year of any
+patch, the "Total years" of the program's report.
+}
 
-  Printing it gives a summary of a few lines. [centroids()] and
-  [mcp_areas()] take it in place of a file.
+Printing it gives a summary of a few lines. \code{\link[=centroids]{centroids()}} and
+\code{\link[=mcp_areas]{mcp_areas()}} take it in place of a file.
 }
 \description{
 Reads the patches of an MP file and every patch's population in every year,
 as the program reads them: the patch lines give the patches and their
 coordinates, and the population values of each patch are numbered as the
-years `start_year`, `start_year + 1`, and so on.
+years \code{start_year}, \code{start_year + 1}, and so on.
 }
 \examples{
 mp <- read_mp(system.file("extdata", "valley.mp", package = "tundrel"), 1990)
@@ -42,5 +44,5 @@ head(mp$populations)
 aggregate(population ~ year, data = mp$populations, FUN = sum)
 }
 \seealso{
-[range_edges()] for the edge shifts of a file.
+\code{\link[=range_edges]{range_edges()}} for the edge shifts of a file.
 }

@@ -7,23 +7,23 @@
 summarise_edges(edges, value = "shift_y_km", level = 0.95)
 }
 \arguments{
-\item{edges}{What [range_edges()] returns, usually for several files (the replicate runs
+\item{edges}{What \code{\link[=range_edges]{range_edges()}} returns, usually for several files (the replicate runs
 of one scenario).}
 
-\item{value}{Name of the numeric column to summarise: `"shift_y_km"` (default),
-`"shift_x_km"`, `"shift_x"`, `"shift_y"`, `"x"` or `"y"`.}
+\item{value}{Name of the numeric column to summarise: \code{"shift_y_km"} (default),
+\code{"shift_x_km"}, \code{"shift_x"}, \code{"shift_y"}, \code{"x"} or \code{"y"}.}
 
-\item{level}{Share of the files' values that lies between `lwr` and `upr`.}
+\item{level}{Share of the files' values that lies between \code{lwr} and \code{upr}.}
 }
 \value{
-A data frame, one row per year and edge in the order of `edges`: `year`, `edge`,
-  `est` (the median), `lwr` and `upr` (the quantiles at (1 - level) / 2 and
-  1 - (1 - level) / 2, [stats::quantile()]'s default type 7), `se` (the standard
-  deviation of the files' values), and `n` (the number of files whose value is not NaN,
-  the only ones counted). With no such file the statistics are `NA`; with one, `se` is.
+A data frame, one row per year and edge in the order of \code{edges}: \code{year}, \code{edge},
+\code{est} (the median), \code{lwr} and \code{upr} (the quantiles at (1 - level) / 2 and
+1 - (1 - level) / 2, \code{\link[stats:quantile]{stats::quantile()}}'s default type 7), \code{se} (the standard
+deviation of the files' values), and \code{n} (the number of files whose value is not NaN,
+the only ones counted). With no such file the statistics are \code{NA}; with one, \code{se} is.
 }
 \description{
-Summarises a value of [range_edges()]'s table across its files, for every year and
+Summarises a value of \code{\link[=range_edges]{range_edges()}}'s table across its files, for every year and
 edge: the median and a central interval of the files' values, their standard
 deviation and their count.
 }

@@ -8,21 +8,24 @@
 \description{
 Reads MP files (the text output of spatially explicit metapopulation
 models) and measures how the northern and southern edges of the simulated
-range move over the years, with the C++ library of the `Tundrel`
+range move over the years, with the C++ library of the \code{Tundrel}
 command-line program.
 }
 \details{
-* [read_mp()] reads an MP file into data frames of patches and populations.
-* [range_edges()] gives the rows of the program's report: the centre of each
-  range edge and its shift since the reference year, per year.
-* [centroids()] and [mcp_areas()] give the whole population's centre and the
-  area of its minimum convex polygon per year.
-* [tundrel_run()] runs the program itself, in the R session.
+\itemize{
+\item \code{\link[=read_mp]{read_mp()}} reads an MP file into data frames of patches and populations.
+\item \code{\link[=range_edges]{range_edges()}} gives the rows of the program's report: the centre of each
+range edge and its shift since the reference year, per year; also for any
+abundance table in long form and for rasters with one layer per year.
+\item \code{\link[=centroids]{centroids()}} and \code{\link[=mcp_areas]{mcp_areas()}} give the whole population's centre and the
+area of its minimum convex polygon per year.
+\item \code{\link[=tundrel_run]{tundrel_run()}} runs the program itself, in the R session.
+}
 
 Errors of the library (a file that cannot be read, nothing to report) are R
-errors of class `tundrel_error` whose message is the program's own; wrong
+errors of class \code{tundrel_error} whose message is the program's own; wrong
 arguments are refused in R, before any C++ runs, with errors of class
-`tundrel_argument_error`.
+\code{tundrel_argument_error}.
 }
 \section{The same numbers as the program}{
 
@@ -32,7 +35,7 @@ into one instruction (some compilers do so by default on arm64 or POWER),
 results can differ from the program's in the last bits; on x86-64 with R's
 default flags no such instruction is generated, and the numbers are the
 program's bit for bit. The program itself is built with contraction turned
-off everywhere and stays the exact reference: [tundrel_run()] runs its code.
+off everywhere and stays the exact reference: \code{\link[=tundrel_run]{tundrel_run()}} runs its code.
 }
 
 \author{

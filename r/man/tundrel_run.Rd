@@ -7,18 +7,17 @@
 tundrel_run(args)
 }
 \arguments{
-\item{args}{A character vector: `filename startyear XorY Threshold delimiter
-[burn-in] [patch_size_threshold] [moving_average_type window_size]`.}
+\item{args}{A character vector: \verb{filename startyear XorY Threshold delimiter [burn-in] [patch_size_threshold] [moving_average_type window_size]}.}
 }
 \value{
-A list: `status`, the program's exit status (0 after a whole report,
-  1 after the usage message, 2 after an error); `report`, the text it writes
-  to standard output; `message`, the text it writes to standard error.
+A list: \code{status}, the program's exit status (0 after a whole report,
+1 after the usage message, 2 after an error); \code{report}, the text it writes
+to standard output; \code{message}, the text it writes to standard error.
 }
 \description{
 Runs the command-line program's own code in the R session on the given
 arguments (the words after the program name) and returns what it would
-print. It is the reference that [range_edges()] is tested against.
+print. It is the reference that \code{\link[=range_edges]{range_edges()}} is tested against.
 }
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")

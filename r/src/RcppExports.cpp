@@ -21,6 +21,27 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// site_pairs
+SEXP site_pairs(SEXP x, SEXP y);
+RcppExport SEXP _tundrel_site_pairs(SEXP xSEXP, SEXP ySEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type y(ySEXP);
+    rcpp_result_gen = Rcpp::wrap(site_pairs(x, y));
+    return rcpp_result_gen;
+END_RCPP
+}
+// first_na
+double first_na(SEXP values);
+RcppExport SEXP _tundrel_first_na(SEXP valuesSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type values(valuesSEXP);
+    rcpp_result_gen = Rcpp::wrap(first_na(values));
+    return rcpp_result_gen;
+END_RCPP
+}
 // edges_of
 SEXP edges_of(Rcpp::List source, Rcpp::List settings);
 RcppExport SEXP _tundrel_edges_of(SEXP sourceSEXP, SEXP settingsSEXP) {
@@ -66,6 +87,8 @@ END_RCPP
 
 static const R_CallMethodDef CallEntries[] = {
     {"_tundrel_mp_tables", (DL_FUNC) &_tundrel_mp_tables, 2},
+    {"_tundrel_site_pairs", (DL_FUNC) &_tundrel_site_pairs, 2},
+    {"_tundrel_first_na", (DL_FUNC) &_tundrel_first_na, 1},
     {"_tundrel_edges_of", (DL_FUNC) &_tundrel_edges_of, 2},
     {"_tundrel_centroids_of", (DL_FUNC) &_tundrel_centroids_of, 2},
     {"_tundrel_mcp_areas_of", (DL_FUNC) &_tundrel_mcp_areas_of, 1},

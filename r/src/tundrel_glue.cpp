@@ -5,11 +5,15 @@
 #include <Rcpp.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -52,9 +56,21 @@ int YearForR(long year) {
   return static_cast<int>(year);
 }
 
-// The patches of a source: list(file, start_year) names an MP file; list(name, code, x,
-// y, year, population, resolution) is a table in long form, one row per patch and year,
-// whose patch is name[code] (codes from 0), loaded by the library's table loader.
+// An R vector that the R side made integer or double, read in place.
+TTableLoader::TableColumn Column(SEXP values) {
+  auto length = static_cast<std::size_t>(XLENGTH(values));
+  if (TYPEOF(values) == INTSXP)
+    return std::span<const int>(INTEGER(values), length);
+  return std::span<const double>(REAL(values), length);
+}
+
+// The patches of a source: list(file, start_year) names an MP file; list(name, code,
+// first_code, x, y, year, population, resolution, y_grows) is a table in long form, one row
+// per patch and year, whose patch is name[code - first_code], loaded by the library's table
+// loader. R's codes (factors, match()) count from 1: a name that no R string can be (R's
+// strings hold no NUL byte) takes position 0, so that they index the names without a
+// shifted copy. The number columns are integer or double, and a table whose y grows
+// northward loads with its patches at -y.
 std::unique_ptr<TPatches> LoadPatches(const Rcpp::List& source) {
   if (source.containsElementNamed("file")) {
     std::string file = Rcpp::as<std::string>(source["file"]);
@@ -62,16 +78,34 @@ std::unique_ptr<TPatches> LoadPatches(const Rcpp::List& source) {
     return std::unique_ptr<TPatches>(TMPParser::LoadMP(file, startYear));
   }
   std::vector<std::string> names = Rcpp::as<std::vector<std::string>>(source["name"]);
-  Rcpp::IntegerVector code = source["code"];
-  Rcpp::NumericVector x = source["x"], y = source["y"], year = source["year"],
-                      population = source["population"];
-  auto column = [](const Rcpp::NumericVector& values) {
-    return std::span<const double>(values.begin(), values.size());
-  };
+  if (source.containsElementNamed("first_code") && Rcpp::as<int>(source["first_code"]) == 1)
+    names.insert(names.begin(), std::string(1, '\0'));
+  SEXP code = source["code"];
+  bool northward = source.containsElementNamed("y_grows") &&
+                   Rcpp::as<std::string>(source["y_grows"]) == "north";
   return std::unique_ptr<TPatches>(TTableLoader::LoadTable(
-      names, std::span<const int>(code.begin(), code.size()), column(x), column(y), column(year),
-      column(population), Rcpp::as<double>(source["resolution"])));
+      names, std::span<const int>(INTEGER(code), static_cast<std::size_t>(XLENGTH(code))),
+      Column(source["x"]), Column(source["y"]), Column(source["year"]),
+      Column(source["population"]), Rcpp::as<double>(source["resolution"]),
+      northward ? TTableLoader::YGrows::kNorthward : TTableLoader::YGrows::kSouthward));
 }
+
+// A place as the bits of its coordinates, 0 and -0 made one.
+struct Place {
+  std::uint64_t x, y;
+
+  Place(double x, double y)
+      : x(std::bit_cast<std::uint64_t>(x + 0.0)), y(std::bit_cast<std::uint64_t>(y + 0.0)) {}
+  bool operator==(const Place&) const = default;
+};
+
+struct PlaceHash {
+  std::size_t operator()(const Place& place) const {
+    std::uint64_t mixed = place.x * 0x9E3779B97F4A7C15ULL ^ place.y;
+    mixed ^= mixed >> 29;
+    return static_cast<std::size_t>(mixed * 0xBF58476D1CE4E5B9ULL);
+  }
+};
 
 Smoothing SmoothingNamed(const std::string& name) {
   if (name == "sma")
@@ -179,6 +213,81 @@ SEXP mp_tables(std::string file, int startYear) {
         Rcpp::Named("years") =
             static_cast<double>(TCentroidTools::GetYearSpan(patches.get()).Count()));
   });
+}
+
+// The sites of a table without ids, each distinct (x, y) pair one site: the code of every
+// row, from 0 in order of first appearance, and the first row of every site, from 1. Rows
+// usually repeat a pattern (a site's years together, or the same sites in every year), so
+// the previous row's site and the site that followed it last time are tried before the hash.
+// [[Rcpp::export(rng = false)]]
+SEXP site_pairs(SEXP x, SEXP y) {
+  return Guarded([&]() -> SEXP {
+    TTableLoader::TableColumn xs = Column(x), ys = Column(y);
+    std::size_t rows = std::min(xs.size(), ys.size());
+    Rcpp::IntegerVector code(static_cast<R_xlen_t>(rows));
+    std::unordered_map<Place, int, PlaceHash> codeOf;
+    std::vector<Place> places;
+    std::vector<int> successor;
+    std::vector<double> firstRow;
+    int previous = -1;
+    for (std::size_t row = 0; row < rows; ++row) {
+      Place place(xs[row], ys[row]);
+      int site;
+      if (previous >= 0 && places[static_cast<std::size_t>(previous)] == place) {
+        site = previous;
+      } else if (int next = previous >= 0 ? successor[static_cast<std::size_t>(previous)] : -1;
+                 next >= 0 && places[static_cast<std::size_t>(next)] == place) {
+        site = next;
+      } else {
+        auto [slot, added] = codeOf.try_emplace(place, static_cast<int>(places.size()));
+        if (added) {
+          places.push_back(place);
+          successor.push_back(-1);
+          firstRow.push_back(static_cast<double>(row) + 1);
+        }
+        site = slot->second;
+      }
+      if (previous >= 0 && previous != site)
+        successor[static_cast<std::size_t>(previous)] = site;
+      code[static_cast<R_xlen_t>(row)] = site;
+      previous = site;
+    }
+    return Rcpp::List::create(Rcpp::Named("code") = code,
+                              Rcpp::Named("first") = Rcpp::wrap(firstRow));
+  });
+}
+
+// The row (from 1) of the first NA of a vector, or 0: anyNA() of a factor costs a logical
+// vector as long as the table.
+// [[Rcpp::export(rng = false)]]
+double first_na(SEXP values) {
+  R_xlen_t length = XLENGTH(values);
+  switch (TYPEOF(values)) {
+    case INTSXP: {
+      const int* value = INTEGER(values);
+      for (R_xlen_t row = 0; row < length; ++row) {
+        if (value[row] == NA_INTEGER)
+          return static_cast<double>(row) + 1;
+      }
+      return 0;
+    }
+    case REALSXP: {
+      const double* value = REAL(values);
+      for (R_xlen_t row = 0; row < length; ++row) {
+        if (std::isnan(value[row]))
+          return static_cast<double>(row) + 1;
+      }
+      return 0;
+    }
+    case STRSXP:
+      for (R_xlen_t row = 0; row < length; ++row) {
+        if (STRING_ELT(values, row) == NA_STRING)
+          return static_cast<double>(row) + 1;
+      }
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 // [[Rcpp::export(rng = false)]]

@@ -22,7 +22,7 @@ namespace {
 using YearPopulations = TPatch::YearPopulations;
 
 struct Columns {
-  std::span<const double> x, y, years, abundance;
+  TableColumn x, y, years, abundance;
 };
 
 // Shortest text that reads back as the same double; one spelling for every NaN.
@@ -114,19 +114,27 @@ class YearSorter {
 };
 
 // Checks a coded table and builds its patches. The rows are read in order up to the first
-// bad one; the good ones are then gathered by site, and each site's years, sorted where they
-// came out of order and checked for repeats, are appended to its patch. A site's buffer is
-// freed once its patch holds the years, so the load needs little memory beyond the patches.
+// bad one. When each site's rows come together with their years ascending, as in a table by
+// site, no year can repeat and the rows go straight into their patches, one patch after the
+// other. Otherwise the good rows are gathered by site (which also spreads a table by year
+// into its sites faster than patch by patch appends would), and each site's years, sorted
+// and checked for repeats, are appended to its patch; a site's buffer is freed once its
+// patch holds the years. Either way the load needs little memory beyond the patches.
 class CodedTable {
  public:
-  CodedTable(std::span<const std::string> names, std::span<const int> codes, const Columns& columns)
-      : names(names), codes(codes), columns(columns), sites(names.size()) {}
+  CodedTable(std::span<const std::string> names, std::span<const int> codes, const Columns& columns,
+             YGrows yGrows)
+      : names(names), codes(codes), columns(columns), yGrows(yGrows), sites(names.size()) {}
 
   TPatches* Load(double resolution) {
     std::string badRow = ScanRows();
-    std::vector<YearPopulations> bySite = GatherBySite();
     std::unique_ptr<TPatches> patches(new TPatches());
     patches->SetResolution(resolution);
+    if (badRow.empty() && sitesInRuns) {
+      FillInRowOrder(*patches);
+      return patches.release();
+    }
+    std::vector<YearPopulations> bySite = GatherBySite();
     YearSorter sorter;
     std::vector<std::pair<int, long>> repeats;
     for (std::size_t code = 0; code < sites.size(); ++code) {
@@ -136,7 +144,7 @@ class CodedTable {
       const YearPopulations& ascending = sorter.Sort(bySite[code], site.firstYear, site.lastYear);
       FindRepeats(ascending, static_cast<int>(code), repeats);
       if (repeats.empty() && badRow.empty())
-        patches->AddPatch(MakePatch(site, names[code], ascending));
+        patches->AddPatch(MakePatch(site, names[code], ascending, yGrows));
       YearPopulations().swap(bySite[code]);
     }
     if (!repeats.empty())
@@ -158,6 +166,7 @@ class CodedTable {
 
   // Reads rows up to the first bad one and returns its message; empty when all are good.
   std::string ScanRows() {
+    int previousCode = -1;
     for (std::size_t row = 0; row < codes.size(); ++row) {
       int code = codes[row];
       if (code < 0 || static_cast<std::size_t>(code) >= names.size()) {
@@ -183,7 +192,10 @@ class CodedTable {
         return RowText(row) + ": site " + Quoted(names[code]) + " is at " + Place(x, y) +
                ", but row " + std::to_string(site.firstRow + 1) + " put it at " +
                Place(site.x, site.y);
+      } else if (code != previousCode || year <= site.lastYear) {
+        sitesInRuns = false;
       }
+      previousCode = code;
       site.firstYear = std::min(site.firstYear, year);
       site.lastYear = std::max(site.lastYear, year);
       ++site.rows;
@@ -191,6 +203,24 @@ class CodedTable {
       goodRows = row + 1;
     }
     return {};
+  }
+
+  // Every row into its site's patch, in row order: site after site, years ascending.
+  void FillInRowOrder(TPatches& patches) {
+    std::vector<TPatch*> patchOf(sites.size(), nullptr);
+    for (std::size_t code = 0; code < sites.size(); ++code) {
+      if (sites[code].rows > 0) {
+        patchOf[code] = NewPatch(sites[code], names[code], yGrows);
+        patches.AddPatch(patchOf[code]);
+      }
+    }
+    for (std::size_t row = 0; row < codes.size(); ++row) {
+      double abundance = columns.abundance[row];
+      if (!std::isnan(abundance)) {
+        patchOf[static_cast<std::size_t>(codes[row])]->SetYear(
+            static_cast<long>(columns.years[row]), abundance);
+      }
+    }
   }
 
   // Each site's good rows as (year, abundance), in row order.
@@ -216,10 +246,17 @@ class CodedTable {
     }
   }
 
-  static TPatch* MakePatch(const Site& site, const std::string& name,
-                           const YearPopulations& ascending) {
-    std::unique_ptr<TPatch> patch(new TPatch(name, "", site.x, site.y));
+  // The site's patch without years, with room for all of them.
+  static TPatch* NewPatch(const Site& site, const std::string& name, YGrows yGrows) {
+    double y = yGrows == YGrows::kNorthward ? -site.y : site.y;
+    std::unique_ptr<TPatch> patch(new TPatch(name, "", site.x, y));
     patch->ReserveYears(site.values);
+    return patch.release();
+  }
+
+  static TPatch* MakePatch(const Site& site, const std::string& name,
+                           const YearPopulations& ascending, YGrows yGrows) {
+    std::unique_ptr<TPatch> patch(NewPatch(site, name, yGrows));
     for (const auto& [year, population] : ascending) {
       if (!std::isnan(population))
         patch->SetYear(year, population);
@@ -247,8 +284,10 @@ class CodedTable {
   std::span<const std::string> names;
   std::span<const int> codes;
   Columns columns;
+  YGrows yGrows;
   std::vector<Site> sites;
   std::size_t goodRows = 0;
+  bool sitesInRuns = true;  // each site's rows together, years ascending
 };
 
 void RequireDistinctNames(std::span<const std::string> names) {
@@ -268,17 +307,23 @@ TPatches* LoadTable(std::span<const std::string> sites, std::span<const double> 
   CheckLengths(sites.size(), columns);
   detail::SiteCoder coder;
   coder.Code(sites);
-  return CodedTable(coder.names, coder.codes, columns).Load(resolution);
+  return CodedTable(coder.names, coder.codes, columns, YGrows::kSouthward).Load(resolution);
 }
 
 TPatches* LoadTable(std::span<const std::string> siteNames, std::span<const int> siteCodes,
                     std::span<const double> x, std::span<const double> y,
                     std::span<const double> years, std::span<const double> abundance,
                     double resolution) {
+  return LoadTable(siteNames, siteCodes, x, y, years, abundance, resolution, YGrows::kSouthward);
+}
+
+TPatches* LoadTable(std::span<const std::string> siteNames, std::span<const int> siteCodes,
+                    TableColumn x, TableColumn y, TableColumn years, TableColumn abundance,
+                    double resolution, YGrows yGrows) {
   Columns columns{x, y, years, abundance};
   CheckLengths(siteCodes.size(), columns);
   RequireDistinctNames(siteNames);
-  return CodedTable(siteNames, siteCodes, columns).Load(resolution);
+  return CodedTable(siteNames, siteCodes, columns, yGrows).Load(resolution);
 }
 
 }  // namespace TTableLoader

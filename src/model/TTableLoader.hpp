@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "model/TPatches.hpp"
 
@@ -31,6 +33,36 @@
 // The caller owns the collection returned.
 namespace TTableLoader {
 
+// A column of numbers, read in place: doubles, or 32-bit integers read as the doubles they
+// equal. A caller that keeps whole numbers (years, counts) as integers, as R does, hands them
+// over without a converted copy.
+class TableColumn {
+ public:
+  TableColumn(std::span<const double> values)
+      : doubles(values.data()), count(values.size()), whole(false) {}
+  TableColumn(std::span<const int> values)
+      : ints(values.data()), count(values.size()), whole(true) {}
+  TableColumn(const std::vector<double>& values) : TableColumn(std::span<const double>(values)) {}
+  TableColumn(const std::vector<int>& values) : TableColumn(std::span<const int>(values)) {}
+
+  double operator[](std::size_t row) const {
+    return whole ? static_cast<double>(ints[row]) : doubles[row];
+  }
+  std::size_t size() const { return count; }
+
+ private:
+  const double* doubles = nullptr;
+  const int* ints = nullptr;
+  std::size_t count;
+  bool whole;
+};
+
+// Which way y grows on the table's map. MP files count y from the top of the map down, and
+// the analysis takes the smallest y for the north. A table in map coordinates, whose y grows
+// northward, loads with every patch at -y (negation is exact), so that its northern edge is
+// the one at its largest y; messages still quote the table's own y.
+enum class YGrows { kSouthward, kNorthward };
+
 // Row i is site `sites[i]` at (x[i], y[i]) with `abundance[i]` in year `years[i]`; the
 // resolution is kilometres per coordinate unit.
 TPatches* LoadTable(std::span<const std::string> sites, std::span<const double> x,
@@ -46,5 +78,10 @@ TPatches* LoadTable(std::span<const std::string> siteNames, std::span<const int>
                     std::span<const double> x, std::span<const double> y,
                     std::span<const double> years, std::span<const double> abundance,
                     double resolution);
+
+// The coded form with columns of either kind and y growing either way.
+TPatches* LoadTable(std::span<const std::string> siteNames, std::span<const int> siteCodes,
+                    TableColumn x, TableColumn y, TableColumn years, TableColumn abundance,
+                    double resolution, YGrows yGrows);
 
 }  // namespace TTableLoader

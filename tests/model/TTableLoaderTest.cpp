@@ -62,6 +62,15 @@ Table Reordered(const Table& table, const std::vector<std::size_t>& order) {
   return reordered;
 }
 
+// The same rows in year order, each year's sites as before: a stack of yearly grids.
+Table ByYear(const Table& table) {
+  std::vector<std::size_t> order(table.Size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t i, std::size_t j) { return table.years[i] < table.years[j]; });
+  return Reordered(table, order);
+}
+
 Table Shuffled(const Table& table, unsigned seed) {
   std::vector<std::size_t> order(table.Size());
   std::iota(order.begin(), order.end(), 0);
@@ -85,19 +94,48 @@ TPatches* LoadStrings(const Table& table, double resolution) {
                                  resolution);
 }
 
-// The coded form of the same table, its names in descending order so that codes and name
-// order differ.
-TPatches* LoadCoded(const Table& table, double resolution) {
-  std::vector<std::string> names(table.sites.begin(), table.sites.end());
-  std::sort(names.begin(), names.end(), std::greater<>());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
+// The sites of a table coded by position in their names, which are in descending order so
+// that codes and name order differ.
+struct SiteCodes {
+  std::vector<std::string> names;
   std::vector<int> codes;
-  for (const std::string& site : table.sites) {
-    auto at = std::lower_bound(names.begin(), names.end(), site, std::greater<>());
-    codes.push_back(static_cast<int>(at - names.begin()));
+
+  explicit SiteCodes(const Table& table) : names(table.sites.begin(), table.sites.end()) {
+    std::sort(names.begin(), names.end(), std::greater<>());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& site : table.sites) {
+      auto at = std::lower_bound(names.begin(), names.end(), site, std::greater<>());
+      codes.push_back(static_cast<int>(at - names.begin()));
+    }
   }
-  return TTableLoader::LoadTable(names, codes, table.x, table.y, table.years, table.abundance,
-                                 resolution);
+};
+
+TPatches* LoadCoded(const Table& table, double resolution) {
+  SiteCodes sites(table);
+  return TTableLoader::LoadTable(sites.names, sites.codes, table.x, table.y, table.years,
+                                 table.abundance, resolution);
+}
+
+// The same table through columns read in place: the years as integers when they all are
+// 32-bit integers, and with `northward` every y negated, loaded as growing northward, which
+// must give the patches back at the table's y.
+TPatches* LoadInPlace(const Table& table, double resolution, bool northward) {
+  SiteCodes sites(table);
+  std::vector<int> wholeYears;
+  for (double year : table.years) {
+    if (!(year >= INT32_MIN && year <= INT32_MAX && year == std::trunc(year)))
+      break;
+    wholeYears.push_back(static_cast<int>(year));
+  }
+  bool whole = wholeYears.size() == table.years.size();
+  std::vector<double> y = table.y;
+  if (northward)
+    std::transform(y.begin(), y.end(), y.begin(), std::negate<>());
+  return TTableLoader::LoadTable(
+      sites.names, sites.codes, table.x, y,
+      whole ? TTableLoader::TableColumn(wholeYears) : TTableLoader::TableColumn(table.years),
+      table.abundance, resolution,
+      northward ? TTableLoader::YGrows::kNorthward : TTableLoader::YGrows::kSouthward);
 }
 
 std::string Bits(double value) {
@@ -154,8 +192,14 @@ TEST(TTableLoader, TableOfAModelsPatchesGivesTheSameCollectionAndEdges) {
     std::string expected = DescribePatches(model.get());
     std::string expectedEdges = DescribeEdges(model.get());
     Table bySite = RowsOf(model.get());
-    for (const Table& table : {bySite, Shuffled(bySite, 1), Shuffled(bySite, 2)}) {
-      for (auto load : {LoadStrings, LoadCoded}) {
+    for (const Table& table : {bySite, ByYear(bySite), Shuffled(bySite, 1), Shuffled(bySite, 2)}) {
+      auto inPlace = [](const Table& rows, double resolution) {
+        return LoadInPlace(rows, resolution, false);
+      };
+      auto northward = [](const Table& rows, double resolution) {
+        return LoadInPlace(rows, resolution, true);
+      };
+      for (auto load : {+LoadStrings, +LoadCoded, +inPlace, +northward}) {
         std::unique_ptr<TPatches> loaded(load(table, model->GetResolution()));
         ASSERT_EQ(DescribePatches(loaded.get()), expected);
         EXPECT_EQ(TCentroidTools::MakeYearList(loaded.get()),
@@ -287,6 +331,35 @@ TEST(TTableLoader, CodedSitesMustNameDistinctSites) {
   EXPECT_EQ(patches->GetNames(), std::vector<std::string>{"A"});
 }
 
+TEST(TTableLoader, IntegerColumnsReadAsTheirDoubles) {
+  Table table = {{"b", -3, 7, 2002, -4}, {"a", 1, 0, 2001, 12}, {"b", -3, 7, 1999, 0}};
+  std::vector<int> x = {-3, 1, -3}, y = {7, 0, 7}, years = {2002, 2001, 1999},
+                   abundance = {-4, 12, 0};
+  SiteCodes sites(table);
+  std::unique_ptr<TPatches> whole(TTableLoader::LoadTable(
+      sites.names, sites.codes, x, y, years, abundance, 2.0, TTableLoader::YGrows::kSouthward));
+  std::unique_ptr<TPatches> doubles(LoadCoded(table, 2.0));
+  EXPECT_EQ(DescribePatches(whole.get()), DescribePatches(doubles.get()));
+}
+
+TEST(TTableLoader, NorthwardYLoadsNegatedAndMessagesQuoteTheTable) {
+  Table table = {{"a", 1, 0, 2000, 5}, {"b", 2, 3.5, 2000, 1}, {"b", 2, 3.5, 2001, 1}};
+  SiteCodes sites(table);
+  auto load = [&](const Table& rows) {
+    return std::unique_ptr<TPatches>(
+        TTableLoader::LoadTable(sites.names, sites.codes, rows.x, rows.y, rows.years,
+                                rows.abundance, 1.0, TTableLoader::YGrows::kNorthward));
+  };
+  std::unique_ptr<TPatches> patches = load(table);
+  EXPECT_EQ(patches->GetPatch("b")->GetY(), -3.5);
+  EXPECT_EQ(patches->GetPatch("b")->GetX(), 2);
+  EXPECT_TRUE(std::signbit(patches->GetPatch("a")->GetY()));
+
+  table.y[2] = 4;
+  std::string message = ErrorMessage([&] { load(table); });
+  EXPECT_EQ(message, "Table row 3: site \"b\" is at (2, 4), but row 2 put it at (2, 3.5)");
+}
+
 namespace {
 
 // The slow, obvious reading: rows in order into maps, stopping at the first bad row.
@@ -341,16 +414,10 @@ Table RandomTable(std::mt19937_64& random) {
   }
   switch (below(3)) {
     case 0:
-      break;   // by site
-    case 1: {  // by year
-      std::vector<std::size_t> order(table.Size());
-      std::iota(order.begin(), order.end(), 0);
-      std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-        return table.years[i] < table.years[j];
-      });
-      table = Reordered(table, order);
+      break;  // by site
+    case 1:
+      table = ByYear(table);
       break;
-    }
     default:
       table = Shuffled(table, static_cast<unsigned>(random()));
   }
@@ -404,6 +471,11 @@ TEST(TTableLoader, AgreesWithASlowReadingOfRandomTables) {
     ASSERT_EQ(FaultRow(fromStrings), expected) << "seed " << seed;
     ASSERT_EQ(DescribeOutcome([&] { return LoadCoded(table, 1.5); }), fromStrings)
         << "seed " << seed;
+    for (bool northward : {false, true}) {
+      ASSERT_EQ(FaultRow(DescribeOutcome([&] { return LoadInPlace(table, 1.5, northward); })),
+                FaultRow(fromStrings))
+          << "seed " << seed << (northward ? " northward" : "");
+    }
     failures += expected.rfind("error", 0) == 0 ? 1 : 0;
   }
   // Both outcomes occur often enough to mean something.

@@ -14,7 +14,8 @@ test_that("library errors carry the program's message and leave R running", {
   )
   for (name in names(cases)) {
     case <- cases[[name]]
-    message <- error_of(do.call(range_edges, c(case["file"], 1990, case[-1])), "tundrel_error")
+    message <- error_of(do.call(range_edges, c(unname(case["file"]), 1990, case[-1])),
+                        "tundrel_error")
     expect_identical(message, program_message(do.call(program_args, c(case["file"], 1990, case[-1]))),
                      label = name)
   }
@@ -39,8 +40,8 @@ test_that("bad arguments are refused in R with a message naming them", {
   # A file that does not exist: had the C++ run, it would say so instead.
   nowhere <- file.path(tempdir(), "never read.mp")
   edge_cases <- list(
-    list(list(file = 42), "`file` must be paths of MP files (a character vector without NA), not 42."),
-    list(list(file = c("a.mp", NA)), "not a character vector of length 2."),
+    list(list(data = 42), "`data` must be paths of MP files, a data frame, a list of data frames or a terra SpatRaster, not 42."),
+    list(list(data = c("a.mp", NA)), "`data` must be paths of MP files (a character vector without NA), not a character vector of length 2."),
     list(list(on_error = "ignore"), "`on_error` must be \"stop\" or \"warn\", not \"ignore\"."),
     list(list(chunk_size = 0), "`chunk_size` must be a whole number of at least 1, not 0."),
     list(list(start_year = 1990.5), "`start_year` must be a whole number from -2147483647 to 2147483647, not 1990.5."),
@@ -62,14 +63,14 @@ test_that("bad arguments are refused in R with a message naming them", {
     list(list(window = 3), "`window` is used only for smoothing")
   )
   for (case in edge_cases) {
-    args <- modifyList(list(file = nowhere, start_year = 1990), case[[1]])
+    args <- modifyList(list(data = nowhere, start_year = 1990), case[[1]])
     expect_error(do.call(range_edges, args), case[[2]], fixed = TRUE,
                  class = "tundrel_argument_error")
   }
   mp <- read_mp(example_file(), 1990)
   other_cases <- list(
     list(quote(read_mp(nowhere)), "argument \"start_year\" is missing"),
-    list(quote(centroids(42)), "`x` must be what read_mp() returns or paths of MP files, not 42."),
+    list(quote(centroids(42)), "`x` must be what read_mp() returns, paths of MP files, a data frame or a list of data frames, not 42."),
     list(quote(centroids(nowhere)), "`start_year` is required with a file"),
     list(quote(centroids(mp, 1990)), "`start_year` is used only with a file"),
     list(quote(centroids(mp, weighted = NA)), "`weighted` must be TRUE or FALSE, not NA."),

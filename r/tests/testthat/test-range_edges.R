@@ -1,17 +1,6 @@
 # range_edges() against the program's own report on the same file and settings: every
 # year row, formatted as the report formats numbers, must give the report's fields.
 
-settings_cases <- list(
-  plain = list(),
-  burn_in = list(burn_in = 3),
-  sma = list(smoothing = "sma", window = 4),
-  exp = list(burn_in = 2, smoothing = "exp", window = 3),
-  smm = list(smoothing = "smm", window = 3),
-  cleaning = list(min_occupied_years = 5, burn_in = 1, smoothing = "smm", window = 5),
-  x_axis = list(axis = "X", threshold = 0.25, burn_in = 4, smoothing = "sma", window = 1),
-  whole_population = list(threshold = 1, min_occupied_years = 2)
-)
-
 expect_report_parity <- function(file, start_year, settings, resolution, what) {
   edges <- do.call(range_edges, c(list(file, start_year), settings))
   run <- tundrel_run(do.call(program_args, c(list(file, start_year), settings)))

@@ -1,0 +1,101 @@
+# Rasters with one layer per year: the edges of the table of their values, years from the
+# layers' times, the resolution from the coordinate reference system, and every error.
+skip_if_not_installed("terra")
+
+# A grid of 6 x 5 cells of 100 m, in a projected system in metres, over 8 years, with
+# counts that drift north and many ties; some cells are NA in one year, some in all.
+grid_values <- function(seed) {
+  set.seed(seed)
+  centres <- expand.grid(x = seq(50, 450, 100), y = seq(550, 50, -100)) # the cells' order
+  years <- 2001:2008
+  optimum <- outer(centres$y, years, function(y, year) abs(y - 100 - 50 * (year - 2001)))
+  counts <- matrix(round(runif(length(optimum), 0, 3) * pmax(0, 300 - optimum) / 50),
+                   nrow = nrow(centres))
+  counts[sample(length(counts), 12)] <- NA
+  counts[c(7, 18), ] <- NA
+  list(centres = centres, years = years, counts = counts)
+}
+
+grid_raster <- function(values, crs = "EPSG:32633") {
+  raster <- terra::rast(nrows = 6, ncols = 5, nlyrs = length(values$years), xmin = 0, xmax = 500,
+                        ymin = 0, ymax = 600, crs = crs)
+  terra::values(raster) <- values$counts
+  raster
+}
+
+# The table of the same values: every cell and year with a count.
+grid_table <- function(values) {
+  layers <- length(values$years)
+  table <- data.frame(
+    x = rep(values$centres$x, layers),
+    y = rep(values$centres$y, layers),
+    year = rep(values$years, each = nrow(values$centres)),
+    abundance = as.vector(values$counts)
+  )
+  table[!is.na(table$abundance), ]
+}
+
+test_that("a raster gives the edges of its table, in either orientation", {
+  values <- grid_values(1)
+  raster <- grid_raster(values)
+  terra::time(raster, tstep = "years") <- values$years
+  table <- grid_table(values)
+  for (case in list(list(), list(burn_in = 2, smoothing = "smm", window = 3),
+                    list(axis = "X", threshold = 0.3, min_occupied_years = 2))) {
+    for (y_grows in c("north", "south")) {
+      expect_identical(
+        do.call(range_edges, c(list(raster, y_grows = y_grows), case)),
+        do.call(range_edges, c(list(table, resolution = 0.001, y_grows = y_grows), case))
+      )
+    }
+  }
+  # The counts drift north, toward the largest y: the northern edge's shift is positive.
+  edges <- range_edges(raster)
+  north <- edges[edges$edge == "north", ]
+  expect_gt(north$shift_y[8], 0)
+  expect_identical(north$shift_y_km, north$shift_y * 0.001)
+})
+
+test_that("years come from the layers' times or from `years`", {
+  values <- grid_values(2)
+  raster <- grid_raster(values)
+  expected <- range_edges(grid_table(values), resolution = 0.001, label = "grid")
+  terra::time(raster) <- as.Date(sprintf("%d-07-01", values$years))
+  expect_identical(range_edges(raster, label = "grid"), expected)
+  terra::time(raster, tstep = "yearmonths") <- as.Date(sprintf("%d-03-01", values$years))
+  expect_identical(range_edges(raster, label = "grid"), expected)
+  terra::time(raster) <- values$years - 2000 # numbers of no declared kind: not years
+  expect_error(range_edges(raster), "`years` is required: the raster's times are not years or dates (their step is \"raw\")",
+               fixed = TRUE, class = "tundrel_argument_error")
+  expect_identical(range_edges(raster, years = values$years, label = "grid"), expected)
+})
+
+test_that("the resolution comes from the coordinate reference system's unit", {
+  values <- grid_values(3)
+  years <- values$years
+  table <- grid_table(values)
+  feet <- grid_raster(values, crs = "+proj=utm +zone=33 +datum=WGS84 +units=ft")
+  expect_identical(range_edges(feet, years = years), range_edges(table, resolution = 0.3048 / 1000))
+  local <- grid_raster(values, crs = "")
+  expect_identical(range_edges(local, years = years), range_edges(table))
+  expect_identical(range_edges(local, years = years, resolution = 2),
+                   range_edges(table, resolution = 2))
+})
+
+test_that("bad rasters and years are refused in R", {
+  values <- grid_values(4)
+  raster <- grid_raster(values)
+  years <- values$years
+  cases <- list(
+    list(quote(range_edges(raster)), "`years` is required: the raster's layers have no time."),
+    list(quote(range_edges(raster, years = years[-1])), "`years` must be one whole year per layer of the raster (8), not an integer vector of length 7."),
+    list(quote(range_edges(raster, years = years + 0.5)), "`years` must be one whole year per layer"),
+    list(quote(range_edges(raster, years = rep(2001:2004, 2))), "The raster's layers must be one per year, but two are in 2001."),
+    list(quote(range_edges(raster, years = years, resolution = 1)), "`resolution` comes from the raster's coordinate reference system"),
+    list(quote(range_edges(terra::rast(nrows = 6, ncols = 5, nlyrs = 8), years = years)), "The raster is in longitude and latitude, but edges need planar coordinates: project it first"),
+    list(quote(range_edges(raster, years = years, columns = c(x = "x"))), "With a raster, range_edges() takes no `columns`")
+  )
+  for (case in cases) {
+    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, class = "tundrel_argument_error")
+  }
+})
