@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "model/SiteCoder.hpp"
+#include "model/TPatch.hpp"
 #include "model/TundrelError.hpp"
+#include "model/YearSorter.hpp"
 
 namespace TTableLoader {
 
@@ -81,38 +83,6 @@ std::string YearFault(double year) {
   return "year " + Number(year) + " is outside the signed 32-bit range";
 }
 
-// Sorts one site's years ascending. Most sites hold a run of years with few gaps, which a
-// counting sort orders in linear time; sparse years go to a comparison sort.
-class YearSorter {
- public:
-  // The entries by year: `entries` itself when they are in order, else a buffer that stays
-  // valid until the next call.
-  const YearPopulations& Sort(const YearPopulations& entries, long firstYear, long lastYear) {
-    auto byYear = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (std::is_sorted(entries.begin(), entries.end(), byYear))
-      return entries;
-    auto span = static_cast<std::size_t>(lastYear - firstYear) + 1;
-    if (span > 4 * entries.size()) {
-      sorted.assign(entries.begin(), entries.end());
-      std::sort(sorted.begin(), sorted.end(), byYear);
-      return sorted;
-    }
-    starts.assign(span + 1, 0);
-    for (const auto& entry : entries)
-      ++starts[static_cast<std::size_t>(entry.first - firstYear) + 1];
-    for (std::size_t i = 1; i < starts.size(); ++i)
-      starts[i] += starts[i - 1];
-    sorted.resize(entries.size());
-    for (const auto& entry : entries)
-      sorted[starts[static_cast<std::size_t>(entry.first - firstYear)]++] = entry;
-    return sorted;
-  }
-
- private:
-  YearPopulations sorted;
-  std::vector<std::size_t> starts;
-};
-
 // Checks a coded table and builds its patches. The rows are read in order up to the first
 // bad one. When each site's rows come together with their years ascending, as in a table by
 // site, no year can repeat and the rows go straight into their patches, one patch after the
@@ -135,7 +105,7 @@ class CodedTable {
       return patches.release();
     }
     std::vector<YearPopulations> bySite = GatherBySite();
-    YearSorter sorter;
+    detail::YearSorter sorter;
     std::vector<std::pair<int, long>> repeats;
     for (std::size_t code = 0; code < sites.size(); ++code) {
       const Site& site = sites[code];
