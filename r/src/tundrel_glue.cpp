@@ -81,8 +81,8 @@ std::unique_ptr<TPatches> LoadPatches(const Rcpp::List& source) {
   if (source.containsElementNamed("first_code") && Rcpp::as<int>(source["first_code"]) == 1)
     names.insert(names.begin(), std::string(1, '\0'));
   SEXP code = source["code"];
-  bool northward = source.containsElementNamed("y_grows") &&
-                   Rcpp::as<std::string>(source["y_grows"]) == "north";
+  bool northward =
+      source.containsElementNamed("y_grows") && Rcpp::as<std::string>(source["y_grows"]) == "north";
   return std::unique_ptr<TPatches>(TTableLoader::LoadTable(
       names, std::span<const int>(INTEGER(code), static_cast<std::size_t>(XLENGTH(code))),
       Column(source["x"]), Column(source["y"]), Column(source["year"]),
