@@ -107,14 +107,9 @@ struct PlaceHash {
   }
 };
 
+// R has checked the name: "none" or one of the program's smoothing types.
 Smoothing SmoothingNamed(const std::string& name) {
-  if (name == "sma")
-    return Smoothing::kMovingAverage;
-  if (name == "exp")
-    return Smoothing::kExponential;
-  if (name == "smm")
-    return Smoothing::kMovingMedian;
-  return Smoothing::kNone;
+  return name == "none" ? Smoothing::kNone : ReadSmoothingType(name);
 }
 
 RunSettings EdgeSettings(const Rcpp::List& settings) {

@@ -21,6 +21,8 @@ double ReadFloatArgument(const char* text) {
   return std::strtod(text, nullptr);
 }
 
+}  // namespace
+
 Smoothing ReadSmoothingType(const std::string& type) {
   if (type == "sma")
     return Smoothing::kMovingAverage;
@@ -30,8 +32,6 @@ Smoothing ReadSmoothingType(const std::string& type) {
     return Smoothing::kMovingMedian;
   throw "Unknown moving average";
 }
-
-}  // namespace
 
 RunSettings ReadSettings(int count, const char* const arguments[]) {
   RunSettings settings;

@@ -20,6 +20,10 @@ struct RunSettings {
 // The command line is too short for the settings it names.
 struct UsageRequested {};
 
+// The smoothing named "sma", "exp" or "smm"; throws "Unknown moving average" for any other
+// name.
+Smoothing ReadSmoothingType(const std::string& type);
+
 // Reads the settings from `count` words after the program name (at least five):
 // integers and the threshold with atol and atof conventions, integers saturated to the
 // signed 32-bit range. Throws "Unknown moving average" for a smoothing type other than
