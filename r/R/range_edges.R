@@ -202,12 +202,10 @@ range_edges.character <- function(data, start_year, axis = "Y", threshold = 0.1,
   settings <- edge_settings(axis, threshold, burn_in, min_occupied_years, smoothing, window)
   on_error <- check_on_error(on_error)
   chunk_size <- check_chunk_size(chunk_size)
-  edges <- run_batch(
+  tundrel_edges(run_batch(
     files, files, edge_worker(start_year, settings),
     empty = edge_table(character(0), empty_edge_rows), on_error, chunk_size
-  )
-  class(edges) <- c("tundrel_edges", "data.frame")
-  edges
+  ))
 }
 
 #' @export
