@@ -42,6 +42,19 @@ void TPatch::SetYear(long year, double population) {
     minYear = year;
 }
 
+void TPatch::TakeYears(YearPopulations ascending) {
+  if (!populations.empty()) {
+    for (const auto& [year, population] : ascending)
+      SetYear(year, population);
+    return;
+  }
+  if (ascending.empty())
+    return;
+  minYear = std::min(minYear, ascending.front().first);
+  maxYear = std::max(maxYear, ascending.back().first);
+  populations = std::move(ascending);
+}
+
 double TPatch::GetYear(long year) const {
   const double* population = FindYear(year);
   if (population == nullptr)

@@ -41,6 +41,10 @@ class TPatch {
   const double* FindYear(long year) const;
   // Room for this many years in all, so that storing them allocates once.
   void ReserveYears(std::size_t years) { populations.reserve(years); }
+  // Stores years that ascend without repeats, as SetYear would one by one; for a patch
+  // without years it keeps their block of memory, so a loader that gathered them in order
+  // hands them over without a copy.
+  void TakeYears(YearPopulations ascending);
 
   // Same name, label and coordinates (own point), no years.
   TPatch* ShallowClone() const;

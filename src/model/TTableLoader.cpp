@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/SiteAppender.hpp"
 #include "model/SiteCoder.hpp"
 #include "model/TPatch.hpp"
 #include "model/TundrelError.hpp"
@@ -84,12 +85,12 @@ std::string YearFault(double year) {
 }
 
 // Checks a coded table and builds its patches. The rows are read in order up to the first
-// bad one. When each site's rows come together with their years ascending, as in a table by
-// site, no year can repeat and the rows go straight into their patches, one patch after the
-// other. Otherwise the good rows are gathered by site (which also spreads a table by year
-// into its sites faster than patch by patch appends would), and each site's years, sorted
-// and checked for repeats, are appended to its patch; a site's buffer is freed once its
-// patch holds the years. Either way the load needs little memory beyond the patches.
+// bad one. The good rows are then gathered by site, into buffers sized from the counts of
+// the first reading, and each buffer becomes its patch's storage, without a copy. When each
+// site's years ascend down the rows, as in a table by site or by year, no year can repeat,
+// so only the rows with a value are gathered, already in order. Otherwise every row is, and
+// each site's years are sorted, checked for repeats and cleared of rows without a value.
+// Either way the load needs little memory beyond the patches.
 class CodedTable {
  public:
   CodedTable(std::span<const std::string> names, std::span<const int> codes, const Columns& columns,
@@ -100,22 +101,24 @@ class CodedTable {
     std::string badRow = ScanRows();
     std::unique_ptr<TPatches> patches(new TPatches());
     patches->SetResolution(resolution);
-    if (badRow.empty() && sitesInRuns) {
-      FillInRowOrder(*patches);
-      return patches.release();
-    }
-    std::vector<YearPopulations> bySite = GatherBySite();
+    bool inOrder = badRow.empty() && yearsAscend;
+    std::vector<YearPopulations> bySite = GatherBySite(inOrder);
     detail::YearSorter sorter;
     std::vector<std::pair<int, long>> repeats;
     for (std::size_t code = 0; code < sites.size(); ++code) {
       const Site& site = sites[code];
       if (site.rows == 0)
         continue;
-      const YearPopulations& ascending = sorter.Sort(bySite[code], site.firstYear, site.lastYear);
-      FindRepeats(ascending, static_cast<int>(code), repeats);
-      if (repeats.empty() && badRow.empty())
-        patches->AddPatch(MakePatch(site, names[code], ascending, yGrows));
-      YearPopulations().swap(bySite[code]);
+      if (!inOrder) {
+        const YearPopulations& ascending = sorter.Sort(bySite[code], site.firstYear, site.lastYear);
+        FindRepeats(ascending, static_cast<int>(code), repeats);
+        if (!repeats.empty() || !badRow.empty()) {
+          YearPopulations().swap(bySite[code]);
+          continue;
+        }
+        KeepValues(ascending, site.values, bySite[code]);
+      }
+      patches->AddPatch(MakePatch(site, names[code], std::move(bySite[code]), yGrows));
     }
     if (!repeats.empty())
       throw TundrelError(DescribeFirstRepeat(repeats));
@@ -136,7 +139,6 @@ class CodedTable {
 
   // Reads rows up to the first bad one and returns its message; empty when all are good.
   std::string ScanRows() {
-    int previousCode = -1;
     for (std::size_t row = 0; row < codes.size(); ++row) {
       int code = codes[row];
       if (code < 0 || static_cast<std::size_t>(code) >= names.size()) {
@@ -162,10 +164,9 @@ class CodedTable {
         return RowText(row) + ": site " + Quoted(names[code]) + " is at " + Place(x, y) +
                ", but row " + std::to_string(site.firstRow + 1) + " put it at " +
                Place(site.x, site.y);
-      } else if (code != previousCode || year <= site.lastYear) {
-        sitesInRuns = false;
+      } else if (year <= site.lastYear) {
+        yearsAscend = false;
       }
-      previousCode = code;
       site.firstYear = std::min(site.firstYear, year);
       site.lastYear = std::max(site.lastYear, year);
       ++site.rows;
@@ -175,34 +176,39 @@ class CodedTable {
     return {};
   }
 
-  // Every row into its site's patch, in row order: site after site, years ascending.
-  void FillInRowOrder(TPatches& patches) {
-    std::vector<TPatch*> patchOf(sites.size(), nullptr);
+  // Each site's good rows as (year, abundance), in row order; with `valuesOnly`, only the
+  // rows with an abundance.
+  std::vector<YearPopulations> GatherBySite(bool valuesOnly) {
+    std::vector<YearPopulations> bySite(sites.size());
+    std::vector<std::pair<long, double>*> starts(sites.size());
     for (std::size_t code = 0; code < sites.size(); ++code) {
-      if (sites[code].rows > 0) {
-        patchOf[code] = NewPatch(sites[code], names[code], yGrows);
-        patches.AddPatch(patchOf[code]);
-      }
+      bySite[code].resize(valuesOnly ? sites[code].values : sites[code].rows);
+      starts[code] = bySite[code].data();
     }
-    for (std::size_t row = 0; row < codes.size(); ++row) {
+    detail::SiteAppender appender(std::move(starts));
+    for (std::size_t row = 0; row < goodRows; ++row) {
       double abundance = columns.abundance[row];
-      if (!std::isnan(abundance)) {
-        patchOf[static_cast<std::size_t>(codes[row])]->SetYear(
-            static_cast<long>(columns.years[row]), abundance);
-      }
+      if (valuesOnly && std::isnan(abundance))
+        continue;
+      appender.Append(static_cast<std::size_t>(codes[row]), static_cast<long>(columns.years[row]),
+                      abundance);
     }
+    appender.Finish();
+    return bySite;
   }
 
-  // Each site's good rows as (year, abundance), in row order.
-  std::vector<YearPopulations> GatherBySite() {
-    std::vector<YearPopulations> bySite(sites.size());
-    for (std::size_t code = 0; code < sites.size(); ++code)
-      bySite[code].reserve(sites[code].rows);
-    for (std::size_t row = 0; row < goodRows; ++row) {
-      bySite[static_cast<std::size_t>(codes[row])].emplace_back(
-          static_cast<long>(columns.years[row]), columns.abundance[row]);
+  // The site's years with a value, in `kept`; `ascending` may be `kept` itself.
+  static void KeepValues(const YearPopulations& ascending, std::size_t values,
+                         YearPopulations& kept) {
+    if (&ascending == &kept && values == kept.size())
+      return;
+    YearPopulations withValues;
+    withValues.reserve(values);
+    for (const auto& entry : ascending) {
+      if (!std::isnan(entry.second))
+        withValues.push_back(entry);
     }
-    return bySite;
+    kept = std::move(withValues);
   }
 
   // Adds each year that repeats in the site's sorted years, once, to the (code, year) pairs,
@@ -216,21 +222,11 @@ class CodedTable {
     }
   }
 
-  // The site's patch without years, with room for all of them.
-  static TPatch* NewPatch(const Site& site, const std::string& name, YGrows yGrows) {
+  static TPatch* MakePatch(const Site& site, const std::string& name, YearPopulations ascending,
+                           YGrows yGrows) {
     double y = yGrows == YGrows::kNorthward ? -site.y : site.y;
     std::unique_ptr<TPatch> patch(new TPatch(name, "", site.x, y));
-    patch->ReserveYears(site.values);
-    return patch.release();
-  }
-
-  static TPatch* MakePatch(const Site& site, const std::string& name,
-                           const YearPopulations& ascending, YGrows yGrows) {
-    std::unique_ptr<TPatch> patch(NewPatch(site, name, yGrows));
-    for (const auto& [year, population] : ascending) {
-      if (!std::isnan(population))
-        patch->SetYear(year, population);
-    }
+    patch->TakeYears(std::move(ascending));
     return patch.release();
   }
 
@@ -257,7 +253,7 @@ class CodedTable {
   YGrows yGrows;
   std::vector<Site> sites;
   std::size_t goodRows = 0;
-  bool sitesInRuns = true;  // each site's rows together, years ascending
+  bool yearsAscend = true;  // each site's years, in the order of its rows
 };
 
 void RequireDistinctNames(std::span<const std::string> names) {

@@ -82,3 +82,29 @@ TEST(TPatch, DeepCloneMergesIntoTarget) {
   EXPECT_EQ(target.GetName(), "B");
   EXPECT_EQ(target.GetX(), 7);
 }
+
+// Taking years is storing them one by one, whatever the patch held before.
+TEST(TPatch, TakeYearsStoresAsSetYearWould) {
+  using Years = TPatch::YearPopulations;
+  const std::vector<std::pair<Years, Years>> cases = {
+      {{}, {{2000, 1}, {2001, -2}}},
+      {{}, {{-7, 1}, {-3, 2}}},
+      {{}, {{100000000, 1}, {2147483647, 2}}},
+      {{}, {}},
+      {{{1990, 5}, {2001, 6}}, {{2000, 1}, {2001, 2}}},
+      {{{1990, 5}}, {}},
+  };
+  for (const auto& [held, taken] : cases) {
+    TPatch taking("A", "", 0, 0), setting("A", "", 0, 0);
+    for (const auto& [year, population] : held) {
+      taking.SetYear(year, population);
+      setting.SetYear(year, population);
+    }
+    taking.TakeYears(taken);
+    for (const auto& [year, population] : taken)
+      setting.SetYear(year, population);
+    EXPECT_EQ(taking.GetPopulations(), setting.GetPopulations());
+    EXPECT_EQ(taking.GetMinYear(), setting.GetMinYear());
+    EXPECT_EQ(taking.GetMaxYear(), setting.GetMaxYear());
+  }
+}
