@@ -9,6 +9,10 @@ site_pairs <- function(x, y) {
     .Call(`_tundrel_site_pairs`, x, y)
 }
 
+whole_range <- function(values) {
+    .Call(`_tundrel_whole_range`, values)
+}
+
 first_na <- function(values) {
     .Call(`_tundrel_first_na`, values)
 }

@@ -135,7 +135,8 @@ table_input <- function(data, columns, label, name) {
     input[[role]] <- number_column(data[[columns[[role]]]], columns[[role]], role, name)
   }
   if (columns[["site"]] %in% names(data)) {
-    input$site <- site_column(data[[columns[["site"]]]], columns[["site"]], name)
+    site <- site_column(data[[columns[["site"]]]], columns[["site"]], name)
+    input$site <- site$values
   } else if (columns[["site"]] != "site") {
     argument_error(name, " lacks the column `", columns[["site"]], "` that `columns` names ",
                    "for the site.")
@@ -143,6 +144,9 @@ table_input <- function(data, columns, label, name) {
   rows <- length(input$x)
   if (!all(lengths(input[-1]) == rows)) {
     argument_error(name, " has columns of different lengths.")
+  }
+  if (!is.null(input$site)) {
+    input$site_range <- site$range
   }
   input
 }
@@ -157,7 +161,7 @@ number_column <- function(values, column, role, name) {
     argument_error(column_name(column, role, name), " must be numeric", hint, ", not ",
                    describe_column(values), ".")
   }
-  if (is.integer(values) && anyNA(values)) {
+  if (is.integer(values) && first_na(values) > 0) {
     values <- as.double(values)
   }
   values
@@ -171,12 +175,16 @@ site_column <- function(values, column, name) {
     argument_error(column_name(column, "site", name), " must hold text, a factor or whole ",
                    "numbers, not ", describe_column(values), ".")
   }
-  missing <- first_na(values)
-  if (missing > 0) {
-    argument_error(column_name(column, "site", name), " is NA in row ", missing,
+  if (is.double(values)) {
+    values <- as.integer(values)
+  }
+  # R's NA is the least integer, so the range of whole numbers also tells whether one is NA.
+  range <- if (is.integer(values)) whole_range(values)
+  if ((is.null(range) && first_na(values) > 0) || isTRUE(is.na(range[1]))) {
+    argument_error(column_name(column, "site", name), " is NA in row ", first_na(values),
                    ": every row needs its site.")
   }
-  if (is.double(values)) as.integer(values) else values
+  list(values = values, range = range)
 }
 
 column_name <- function(column, role, name) {
@@ -214,7 +222,7 @@ frame_source <- function(input, frame) {
   sites <- if (is.null(input$site)) {
     sites_by_place(input$x, input$y, frame$y_grows)
   } else {
-    site_codes(input$site)
+    site_codes(input$site, input$site_range)
   }
   list(
     name = sites$name, code = sites$code, first_code = sites$first_code,
@@ -224,8 +232,8 @@ frame_source <- function(input, frame) {
 }
 
 # Codes count from `first_code`: R's own codes (a factor's, match()'s) from 1, which the
-# glue takes without a shifted copy.
-site_codes <- function(site) {
+# glue takes without a shifted copy. `range` is that of whole-number ids, from site_column().
+site_codes <- function(site, range) {
   if (is.factor(site)) {
     return(list(name = enc2utf8(levels(site)), code = site, first_code = 1L))
   }
@@ -236,10 +244,9 @@ site_codes <- function(site) {
   # Whole numbers that reach no further than a sixteenth of the rows (or 1024) are their
   # own codes, with a name for every number from 0 up: no hashing and no copy. Others
   # would need too many unused names.
-  bounds <- if (length(site) > 0) c(min(site), max(site)) else c(0L, 0L)
-  width <- max(nchar(bounds))
-  if (bounds[1] >= 0 && bounds[2] <= max(1024, length(site) %/% 16)) {
-    return(list(name = sprintf("%0*d", width, 0:bounds[2]), code = site, first_code = 0L))
+  width <- max(nchar(range))
+  if (range[1] >= 0 && range[2] <= max(1024, length(site) %/% 16)) {
+    return(list(name = sprintf("%0*d", width, 0:range[2]), code = site, first_code = 0L))
   }
   ids <- unique(site)
   list(name = sprintf("%0*d", width, ids), code = match(site, ids), first_code = 1L)

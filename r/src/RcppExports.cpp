@@ -32,6 +32,16 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// whole_range
+Rcpp::IntegerVector whole_range(SEXP values);
+RcppExport SEXP _tundrel_whole_range(SEXP valuesSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type values(valuesSEXP);
+    rcpp_result_gen = Rcpp::wrap(whole_range(values));
+    return rcpp_result_gen;
+END_RCPP
+}
 // first_na
 double first_na(SEXP values);
 RcppExport SEXP _tundrel_first_na(SEXP valuesSEXP) {
@@ -88,6 +98,7 @@ END_RCPP
 static const R_CallMethodDef CallEntries[] = {
     {"_tundrel_mp_tables", (DL_FUNC) &_tundrel_mp_tables, 2},
     {"_tundrel_site_pairs", (DL_FUNC) &_tundrel_site_pairs, 2},
+    {"_tundrel_whole_range", (DL_FUNC) &_tundrel_whole_range, 1},
     {"_tundrel_first_na", (DL_FUNC) &_tundrel_first_na, 1},
     {"_tundrel_edges_of", (DL_FUNC) &_tundrel_edges_of, 2},
     {"_tundrel_centroids_of", (DL_FUNC) &_tundrel_centroids_of, 2},

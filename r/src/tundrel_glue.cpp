@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -250,6 +251,33 @@ SEXP site_pairs(SEXP x, SEXP y) {
     return Rcpp::List::create(Rcpp::Named("code") = code,
                               Rcpp::Named("first") = Rcpp::wrap(firstRow));
   });
+}
+
+// The least and the greatest of whole numbers (0 and 0 when there are none); R's NA, the
+// least int, comes out as the least. Four at a time in GCC's vector type, which R's -O2 does
+// not do by itself: a third of the time of min() or max() alone on a table's column.
+// [[Rcpp::export(rng = false)]]
+Rcpp::IntegerVector whole_range(SEXP values) {
+  using Four = int __attribute__((vector_size(4 * sizeof(int))));
+  const int* value = INTEGER(values);
+  R_xlen_t length = XLENGTH(values);
+  if (length == 0)
+    return Rcpp::IntegerVector::create(0, 0);
+  Four least = {value[0], value[0], value[0], value[0]}, greatest = least;
+  R_xlen_t row = 0;
+  for (; row + 4 <= length; row += 4) {
+    Four next;
+    std::memcpy(&next, value + row, sizeof next);
+    least = next < least ? next : least;
+    greatest = next > greatest ? next : greatest;
+  }
+  int low = std::min({least[0], least[1], least[2], least[3]});
+  int high = std::max({greatest[0], greatest[1], greatest[2], greatest[3]});
+  for (; row < length; ++row) {
+    low = std::min(low, value[row]);
+    high = std::max(high, value[row]);
+  }
+  return Rcpp::IntegerVector::create(low, high);
 }
 
 // The row (from 1) of the first NA of a vector, or 0: anyNA() of a factor costs a logical

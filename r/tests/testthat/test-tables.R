@@ -170,6 +170,8 @@ test_that("bad arguments are refused in R before any table is read", {
     list(quote(range_edges(transform(table, site = TRUE))), "Column `site` of `data` must hold text, a factor or whole numbers, not a logical vector."),
     list(quote(range_edges(transform(table, site = 1.5))), "must hold text, a factor or whole numbers, not a double vector."),
     list(quote(range_edges(transform(table, site = NA_character_))), "Column `site` of `data` is NA in row 1"),
+    list(quote(range_edges(transform(table[c(1, 1, 1), ], site = c(7L, NA, 5L)))), "Column `site` of `data` is NA in row 2"),
+    list(quote(range_edges(transform(table[c(1, 1, 1), ], site = c(7, 5, NaN)))), "Column `site` of `data` is NA in row 3"),
     list(quote(range_edges(table, start_year = 1990)), "With a data frame, range_edges() takes no `start_year`"),
     list(quote(range_edges(table, treshold = 0.2)), "With a data frame, range_edges() takes no `treshold`:"),
     list(quote(range_edges(table, resolution = 0)), "`resolution` must be a number above 0"),
