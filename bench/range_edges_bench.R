@@ -7,10 +7,10 @@
 #   "example MILLISECONDS": mean per call on the shipped example;
 #   "small R PROGRAM": range_edges() on all small files, sequential; the program on each
 #     of them in turn from one shell loop;
-#   "medium SEQUENTIAL MULTISESSION ONE TWO": the medium files, sequential and on 2
-#     multisession workers (started, and the package loaded on them, before the timing),
-#     then the program on them one at a time and two at a time: what the machine gives
-#     a second process at the time of the benchmark;
+#   "medium SEQUENTIAL MULTISESSION ONE TWO FIRST": the medium files, sequential and on 2
+#     multisession workers (warmed up), then the program on them one at a time and two at
+#     a time (what the machine gives a second process at the time of the benchmark), and
+#     the first batch on new workers;
 #   "w2_twice R PROGRAM": range_edges() on W2 twice in one call, per file, and the
 #     program once on W2.
 args <- commandArgs(trailingOnly = TRUE)
@@ -63,16 +63,32 @@ cat("small", medians(
 ), "\n")
 
 medium <- readLines(medium_list)
-sequential <- medians(function() range_edges(medium, 2000))
-old_plan <- future::plan(future::multisession, workers = 2)
-invisible(range_edges(medium[1:2], 2000))
-multisession <- medians(function() range_edges(medium, 2000))
-future::plan(old_plan)
+# The two plans take turns, each turn on new workers. A new worker's first files cost more
+# (the package loads, its memory settles), so the first batch on them is timed apart and
+# the turn's time is the median of three batches after two more to warm up; the session's
+# own runs are warmed the same way.
+batches <- function(count) {
+  vapply(seq_len(count), function(batch) elapsed(range_edges(medium, 2000)), numeric(1))
+}
+plans <- vapply(seq_len(runs), function(run) {
+  future::plan(future::sequential)
+  batches(1)
+  sequential <- median(batches(3))
+  future::plan(future::multisession, workers = 2)
+  first <- batches(1)
+  batches(2)
+  c(sequential, median(batches(3)), first)
+}, numeric(3))
+future::plan(future::sequential)
+sequential <- median(plans[1, ])
+multisession <- median(plans[2, ])
+first_batch <- median(plans[3, ])
 at_once <- function(processes) {
   shell(sprintf('xargs -P %d -I{} "%s" {} 2000 Y 0.1 , <"%s" >/dev/null', processes, program,
                 medium_list))
 }
-cat("medium", sequential, multisession, medians(function() at_once(1), function() at_once(2)), "\n")
+cat("medium", sequential, multisession, medians(function() at_once(1), function() at_once(2)),
+    first_batch, "\n")
 
 twice <- medians(
   function() range_edges(c(w2, w2), 2000, burn_in = 10, smoothing = "sma", window = 5),

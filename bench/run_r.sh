@@ -13,9 +13,9 @@
 # and a second table, of many files in one call, on files generated
 # into BUILD_DIR/bench-data/many: 1,000 small files (12 patches x 30 years, the size of
 # the example) against as many runs of the program; 8 medium files (2,000 x 500) on 2
-# multisession workers against sequential, and the program on them two at a time against
-# one at a time (what a second core gives at that moment); W2 twice in one call against
-# the program.
+# multisession workers against sequential (both warmed up, taking turns), the first batch
+# on new workers, and the program on them two at a time against one at a time (what a
+# second core gives at that moment); W2 twice in one call against the program.
 # and a third, of W2 as a data frame of 10 million rows (bench/tables_bench.R says which
 # kinds): range_edges() on it against range_edges() on the file, taking turns, and the peak
 # memory of the call beyond the data frame, in a fresh R process per kind of table.
@@ -111,16 +111,17 @@ awk -v p="$program_s" -v r="$r_w2_s" -v ex="$r_example_ms" -v pk="$program_kib" 
   }'
 
 read -r _ small_r small_program < <(grep '^small' <<<"$r_times")
-read -r _ medium_sequential medium_multisession program_one program_two < <(grep '^medium' <<<"$r_times")
+read -r _ medium_sequential medium_multisession program_one program_two medium_first < <(grep '^medium' <<<"$r_times")
 read -r _ w2_r w2_program < <(grep '^w2_twice' <<<"$r_times")
 awk -v sr="$small_r" -v sp="$small_program" -v ms="$medium_sequential" -v mm="$medium_multisession" \
-  -v p1="$program_one" -v p2="$program_two" \
+  -v p1="$program_one" -v p2="$program_two" -v mf="$medium_first" \
   -v wr="$w2_r" -v wp="$w2_program" -v runs="$runs" 'BEGIN {
     printf "\nMany files in one call; medians of %d runs.\n\n", runs
     print "| Measure | range_edges() | against | ratio |"
     print "|---|---|---|---|"
     printf "| 1,000 files of 12 x 30, sequential | %.3f s | 1,000 runs of Tundrel: %.3f s | %.2f |\n", sr, sp, sr / sp
     printf "| 8 files of 2000 x 500, 2 multisession workers | %.3f s | sequential: %.3f s | %.2f |\n", mm, ms, mm / ms
+    printf "| the same, first batch on new workers | %.3f s | sequential: %.3f s | %.2f |\n", mf, ms, mf / ms
     printf "| the same 8 files, Tundrel 2 at a time | %.3f s | one at a time: %.3f s | %.2f |\n", p2, p1, p2 / p1
     printf "| W2 twice in one call, per file | %.3f s | Tundrel on W2: %.3f s | %.2f |\n", wr, wp, wr / wp
   }'
