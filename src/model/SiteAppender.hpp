@@ -22,10 +22,19 @@ class SiteAppender {
  public:
   using Entry = std::pair<long, double>;
 
-  explicit SiteAppender(std::vector<Entry*> starts)
-      : ends(std::move(starts)), stages(ends.size()), counts(ends.size(), 0) {}
+  // `entries` is how many will be appended in all: with fewer than a few per site the
+  // stages would take more memory than the buffers, and entries go straight to them.
+  SiteAppender(std::vector<Entry*> starts, std::size_t entries)
+      : ends(std::move(starts)),
+        staged(entries >= kStagedWorthwhile * ends.size()),
+        stages(staged ? ends.size() : 0),
+        counts(staged ? ends.size() : 0, 0) {}
 
   void Append(std::size_t site, long year, double population) {
+    if (!staged) {
+      *ends[site]++ = {year, population};
+      return;
+    }
     Stage& stage = stages[site];
     unsigned count = counts[site];
     stage.entries[count] = {year, population};
@@ -38,7 +47,7 @@ class SiteAppender {
 
   // Writes the entries still waiting; every entry appended is in its buffer after it.
   void Finish() {
-    for (std::size_t site = 0; site < ends.size(); ++site) {
+    for (std::size_t site = 0; site < counts.size(); ++site) {
       ends[site] = std::copy(stages[site].entries, stages[site].entries + counts[site], ends[site]);
       counts[site] = 0;
     }
@@ -49,6 +58,7 @@ class SiteAppender {
 
  private:
   static constexpr unsigned kStaged = 4;
+  static constexpr std::size_t kStagedWorthwhile = 4 * kStaged;
   struct alignas(64) Stage {
     Entry entries[kStaged];
   };
@@ -68,6 +78,7 @@ class SiteAppender {
   }
 
   std::vector<Entry*> ends;
+  bool staged;
   std::vector<Stage> stages;
   std::vector<unsigned char> counts;
 };

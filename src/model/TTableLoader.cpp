@@ -181,11 +181,13 @@ class CodedTable {
   std::vector<YearPopulations> GatherBySite(bool valuesOnly) {
     std::vector<YearPopulations> bySite(sites.size());
     std::vector<std::pair<long, double>*> starts(sites.size());
+    std::size_t entries = 0;
     for (std::size_t code = 0; code < sites.size(); ++code) {
       bySite[code].resize(valuesOnly ? sites[code].values : sites[code].rows);
       starts[code] = bySite[code].data();
+      entries += bySite[code].size();
     }
-    detail::SiteAppender appender(std::move(starts));
+    detail::SiteAppender appender(std::move(starts), entries);
     for (std::size_t row = 0; row < goodRows; ++row) {
       double abundance = columns.abundance[row];
       if (valuesOnly && std::isnan(abundance))

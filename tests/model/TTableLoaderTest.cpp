@@ -403,11 +403,13 @@ Table RandomTable(std::mt19937_64& random) {
   const double values[] = {0, 1, 2.5, -3, kNaN, 1e300};
   Table table;
   int siteCount = 1 + below(6);
+  // Sites with many years go through the loader's per-site stages, with few straight on.
+  long years = below(2) == 0 ? 12 : 60;
   for (int s = 0; s < siteCount; ++s) {
     double x = below(3), y = below(3);
     long step = below(4) == 0 ? 1000003 : 1;
     long base = below(8) == 0 ? -2147483648L : 1990 + below(5);
-    for (long i = 0; i < 12; ++i) {
+    for (long i = 0; i < years; ++i) {
       if (below(3) > 0)
         table.Add({names[s], x, y, static_cast<double>(base + i * step), values[below(6)]});
     }
