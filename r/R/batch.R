@@ -7,13 +7,18 @@
 # reach nothing but its argument, its own environment and the package. `labels` name the
 # inputs in messages and in the `failed` table; `empty` is the result when none succeeds.
 run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
-  each <- guarded(worker, progressr::progressor(steps = length(inputs)))
+  progress <- progressr::progressor(steps = length(inputs))
   outcomes <- if (inherits(future::plan(), "sequential")) {
     # future.apply would run these in this process too, after some milliseconds of set-up
     # per call: as long again as the call itself on a small file.
-    lapply(inputs, each)
+    lapply(inputs, run_one, worker = worker, progress = progress)
   } else {
-    future.apply::future_lapply(inputs, each, future.chunk.size = chunk_size)
+    # run_one() is the package's, and the worker and the progressor travel as arguments, so
+    # future.apply need not search them for globals: that search took a third of the
+    # futures' set-up.
+    future.apply::future_lapply(inputs, run_one, worker = worker, progress = progress,
+                                future.chunk.size = chunk_size, future.globals = list(),
+                                future.packages = "tundrel")
   }
   failed <- which(vapply(outcomes, function(outcome) is.null(outcome$value), logical(1)))
   if (length(failed) > 0 && on_error == "stop") {
@@ -39,19 +44,15 @@ run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
   result
 }
 
-# The function that each future applies to its chunk's inputs. Made here, not inside
-# run_batch(), so that its environment (which travels with every chunk) holds the worker
-# and the progressor only, not all the inputs.
-guarded <- function(worker, progress) {
-  function(input) {
-    # Only the message and the class travel back: a condition's call can hold the input.
-    outcome <- tryCatch(
-      list(value = worker(input)),
-      error = function(e) list(message = conditionMessage(e), class = class(e))
-    )
-    progress()
-    outcome
-  }
+# One input of a batch, on whichever process runs it: the worker's data frame, or the
+# error's message and class. Only those travel back: a condition's call can hold the input.
+run_one <- function(input, worker, progress) {
+  outcome <- tryCatch(
+    list(value = worker(input)),
+    error = function(e) list(message = conditionMessage(e), class = class(e))
+  )
+  progress()
+  outcome
 }
 
 # The error of an input that failed, of its own class (tundrel_error for the library's
