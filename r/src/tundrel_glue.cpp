@@ -254,8 +254,8 @@ SEXP site_pairs(SEXP x, SEXP y) {
 }
 
 // The least and the greatest of whole numbers (0 and 0 when there are none); R's NA, the
-// least int, comes out as the least. Four at a time in GCC's vector type, which R's -O2 does
-// not do by itself: a third of the time of min() or max() alone on a table's column.
+// least int, comes out as the least. Four at a time in a vector type of GCC and Clang, which
+// R's -O2 does not do by itself: a third of the time of min() or max() alone on a column.
 // [[Rcpp::export(rng = false)]]
 Rcpp::IntegerVector whole_range(SEXP values) {
   using Four = int __attribute__((vector_size(4 * sizeof(int))));
@@ -268,8 +268,11 @@ Rcpp::IntegerVector whole_range(SEXP values) {
   for (; row + 4 <= length; row += 4) {
     Four next;
     std::memcpy(&next, value + row, sizeof next);
-    least = next < least ? next : least;
-    greatest = next > greatest ? next : greatest;
+    // Lane masks, as GCC and Clang both take them: all ones where the comparison holds.
+    Four below = next < least;
+    Four above = next > greatest;
+    least = (next & below) | (least & ~below);
+    greatest = (next & above) | (greatest & ~above);
   }
   int low = std::min({least[0], least[1], least[2], least[3]});
   int high = std::max({greatest[0], greatest[1], greatest[2], greatest[3]});
