@@ -39,17 +39,17 @@ class SiteAppender {
     unsigned count = counts[site];
     stage.entries[count] = {year, population};
     if (++count == kStaged) {
-      ends[site] = Write(stage, kStaged, ends[site]);
+      ends[site] = Write(stage, ends[site]);
       count = 0;
     }
     counts[site] = static_cast<unsigned char>(count);
   }
 
-  // Writes the entries still waiting; every entry appended is in its buffer after it.
+  // Writes the entries still waiting, once, after the last Append: every entry appended is
+  // then in its buffer.
   void Finish() {
     for (std::size_t site = 0; site < counts.size(); ++site) {
       ends[site] = std::copy(stages[site].entries, stages[site].entries + counts[site], ends[site]);
-      counts[site] = 0;
     }
 #if defined(__SSE2__)
     _mm_sfence();
@@ -63,18 +63,19 @@ class SiteAppender {
     Entry entries[kStaged];
   };
 
-  static Entry* Write(const Stage& stage, unsigned count, Entry* to) {
+  // Writes a full stage; returns the new end.
+  static Entry* Write(const Stage& stage, Entry* to) {
 #if defined(__SSE2__)
     static_assert(sizeof(Entry) == sizeof(__m128i));
     if (reinterpret_cast<std::uintptr_t>(to) % alignof(__m128i) == 0) {
-      for (unsigned i = 0; i < count; ++i) {
+      for (unsigned i = 0; i < kStaged; ++i) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stage.entries + i));
         _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), bytes);
       }
-      return to + count;
+      return to + kStaged;
     }
 #endif
-    return std::copy(stage.entries, stage.entries + count, to);
+    return std::copy(stage.entries, stage.entries + kStaged, to);
   }
 
   std::vector<Entry*> ends;
