@@ -1,7 +1,7 @@
-# The one runner behind every function that takes many inputs: the inputs go to
-# future.apply in chunks, under whatever plan the user set, each input signals one
-# progress step, and an input that fails either stops the batch or is left out and
-# listed. Results come back in the order of the inputs, whatever order they finish in.
+# The one runner behind every function that takes many inputs: the inputs go to futures
+# in chunks, under whatever plan the user set, each input signals one progress step, and
+# an input that fails either stops the batch or is left out and listed. Results come back
+# in the order of the inputs, whatever order they finish in.
 #
 # `worker` turns one input into a data frame; it runs on the futures' workers, so it must
 # reach nothing but its argument, its own environment and the package. `labels` name the
@@ -12,13 +12,16 @@ run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
     # future.apply would run these in this process too, after some milliseconds of set-up
     # per call: as long again as the call itself on a small file.
     lapply(inputs, run_one, worker = worker, progress = progress)
-  } else {
-    # run_one() is the package's, and the worker and the progressor travel as arguments, so
-    # future.apply need not search them for globals: that search took a third of the
-    # futures' set-up.
+  } else if (isTRUE(getOption("progressr.enable", TRUE))) {
+    # future.apply gathers the results by polling every worker in turn, which relays each
+    # progress step as it happens. run_one() is the package's, and the worker and the
+    # progressor travel as arguments, so future.apply need not search them for globals:
+    # that search took a third of the futures' set-up.
     future.apply::future_lapply(inputs, run_one, worker = worker, progress = progress,
                                 future.chunk.size = chunk_size, future.globals = list(),
                                 future.packages = "tundrel")
+  } else {
+    run_chunks(inputs, worker, progress, chunk_size)
   }
   failed <- which(vapply(outcomes, function(outcome) is.null(outcome$value), logical(1)))
   if (length(failed) > 0 && on_error == "stop") {
@@ -42,6 +45,32 @@ run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
     attr(result, "failed") <- failures
   }
   result
+}
+
+# With progress off there is nothing to relay while the chunks run, so the session waits
+# on each chunk's result in turn, asleep. Polling a multisession worker is about 0.7 ms of
+# R code, some hundred times a second: where the workers fill the cores, that time is taken
+# from them, and 8 files of 2000 x 500 on 2 workers took 12 to 22 ms longer that way.
+# The chunks are those future.apply makes: contiguous, of nearly equal size, one per
+# worker or `chunk_size` inputs each on average.
+run_chunks <- function(inputs, worker, progress, chunk_size) {
+  count <- if (is.null(chunk_size)) {
+    min(length(inputs), future::nbrOfWorkers())
+  } else {
+    ceiling(length(inputs) / chunk_size)
+  }
+  chunks <- split(inputs, ceiling(seq_along(inputs) * count / length(inputs)))
+  futures <- lapply(seq_along(chunks), function(k) {
+    job <- list(run = run_chunk, inputs = chunks[[k]], worker = worker, progress = progress)
+    future::future(quote(job$run(job)), substitute = FALSE, globals = list(job = job),
+                   packages = "tundrel", seed = FALSE, label = paste0("tundrel-", k))
+  })
+  unlist(lapply(futures, future::value), recursive = FALSE, use.names = FALSE)
+}
+
+# One future's chunk: one global, so the future sends one object to its worker.
+run_chunk <- function(job) {
+  lapply(job$inputs, run_one, worker = job$worker, progress = job$progress)
 }
 
 # One input of a batch, on whichever process runs it: the worker's data frame, or the

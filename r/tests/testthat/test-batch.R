@@ -69,12 +69,19 @@ test_that("a multisession plan gives exactly what the sequential one gives", {
   ))
   old_plan <- future::plan(future::multisession, workers = 2)
   on.exit(future::plan(old_plan), add = TRUE)
-  parallel <- suppressWarnings(list(
-    range_edges(files, 2000, smoothing = "exp", window = 3, on_error = "warn", chunk_size = 2),
-    centroids(files, 2000, on_error = "warn", chunk_size = 1),
-    mcp_areas(files, 2000, on_error = "warn")
-  ))
-  expect_identical(parallel, sequential)
+  old_options <- options(progressr.enable = FALSE)
+  on.exit(options(old_options), add = TRUE)
+  # Progress on and off gather the results in two ways.
+  for (progress in c(FALSE, TRUE)) {
+    options(progressr.enable = progress)
+    parallel <- suppressWarnings(list(
+      range_edges(files, 2000, smoothing = "exp", window = 3, on_error = "warn", chunk_size = 2),
+      centroids(files, 2000, on_error = "warn", chunk_size = 1),
+      mcp_areas(files, 2000, on_error = "warn")
+    ))
+    expect_identical(parallel, sequential)
+    expect_error(range_edges(rev(files), 2000, chunk_size = 4), "absent.mp", class = "tundrel_error")
+  }
 })
 
 test_that("each file is one progress step, failed or not, under either plan", {
