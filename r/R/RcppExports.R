@@ -33,3 +33,7 @@ run_program <- function(arguments) {
     .Call(`_tundrel_run_program`, arguments)
 }
 
+settle_heap <- function() {
+    invisible(.Call(`_tundrel_settle_heap`))
+}
+

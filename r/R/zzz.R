@@ -4,9 +4,12 @@
 # a delayed acknowledgement: a sixth of a batch of medium files on two workers. Only an
 # option the user has not set is set, and only connections opened afterwards are
 # affected, so load the package before calling future::plan().
+# It also settles the heap, so that a new process reuses one file's memory for the next
+# (see settle_heap() in the glue).
 .onLoad <- function(libname, pkgname) {
   if (is.null(getOption("socketOptions"))) {
     options(socketOptions = "no-delay")
   }
+  settle_heap()
   invisible()
 }

@@ -94,6 +94,14 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// settle_heap
+void settle_heap();
+RcppExport SEXP _tundrel_settle_heap() {
+BEGIN_RCPP
+    settle_heap();
+    return R_NilValue;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_tundrel_mp_tables", (DL_FUNC) &_tundrel_mp_tables, 2},
@@ -104,6 +112,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_tundrel_centroids_of", (DL_FUNC) &_tundrel_centroids_of, 2},
     {"_tundrel_mcp_areas_of", (DL_FUNC) &_tundrel_mcp_areas_of, 1},
     {"_tundrel_run_program", (DL_FUNC) &_tundrel_run_program, 1},
+    {"_tundrel_settle_heap", (DL_FUNC) &_tundrel_settle_heap, 0},
     {NULL, NULL, 0}
 };
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -370,4 +371,19 @@ SEXP run_program(std::vector<std::string> arguments) {
     return Rcpp::List::create(Rcpp::Named("status") = status, Rcpp::Named("report") = report.str(),
                               Rcpp::Named("message") = message.str());
   });
+}
+
+// A new process hands freed heap memory back to the system as soon as 128 KiB of it lie
+// at the top, so each file's patches fault their pages in anew: a fifth to a third of
+// the time of a file of 2000 patches x 500 years in a new multisession worker or Rscript
+// job. glibc raises that limit to twice the largest block of at most 32 MiB that it has
+// mapped and taken back, as in any R session that has freed a large vector: one block of
+// 16 MiB when the package loads brings a new process to that state, so that up to 32 MiB
+// of freed memory stay for the next file. Elsewhere it is only an allocation. The volatile
+// pointer keeps the compiler from dropping the pair.
+// [[Rcpp::export(rng = false)]]
+void settle_heap() {
+  static void* volatile block;
+  block = std::malloc(std::size_t{16} << 20);
+  std::free(block);
 }

@@ -104,3 +104,22 @@ test_that("each file is one progress step, failed or not, under either plan", {
   on.exit(future::plan(old_plan), add = TRUE)
   expect_identical(steps(range_edges(files, 1990, on_error = "warn", chunk_size = 2)), 7)
 })
+
+test_that("a new process reuses the memory of one file for the next", {
+  # Counted in page faults, not time: without the heap settled at load, every file of a
+  # new worker or Rscript job faults in its patches' pages again (some 1,500 here).
+  skip_if_not(file.exists("/proc/self/stat"))
+  path <- write_mp(patches = 1000, years = 400, seed = 3)$path
+  script <- tempfile(fileext = ".R")
+  writeLines(c(
+    "faults <- function() as.numeric(strsplit(readLines('/proc/self/stat'), ' ')[[1]][10])",
+    "path <- commandArgs(TRUE)[1]",
+    "invisible(tundrel::range_edges(path, 2000))",
+    "before <- faults()",
+    "invisible(tundrel::range_edges(path, 2000))",
+    "cat(faults() - before)"
+  ), script)
+  rscript <- file.path(R.home("bin"), "Rscript")
+  faults <- as.numeric(system2(rscript, c(shQuote(script), shQuote(path)), stdout = TRUE))
+  expect_lt(faults, 300)
+})
