@@ -154,8 +154,9 @@
 #' Outside an interactive session progressr reports only after
 #' `options(progressr.enable = TRUE)`. To relay each step as it happens, the
 #' session polls the workers while they run, which takes some processor time
-#' from them where they fill the cores; with progress off it waits on each
-#' chunk in turn instead.
+#' from them where they fill the cores; with progress off (in an interactive
+#' session, `options(progressr.enable = FALSE)`) it waits on each chunk in turn
+#' instead.
 #' @seealso [summarise_edges()] and [edge_shift_rate()] for summaries across
 #'   files, [tundrel_run()] for the program's report itself.
 #' @export

@@ -71,8 +71,9 @@ during every long call (or wrap one call in \code{progressr::with_progress()}).
 Outside an interactive session progressr reports only after
 \code{options(progressr.enable = TRUE)}. To relay each step as it happens, the
 session polls the workers while they run, which takes some processor time
-from them where they fill the cores; with progress off it waits on each
-chunk in turn instead.
+from them where they fill the cores; with progress off (in an interactive
+session, \code{options(progressr.enable = FALSE)}) it waits on each chunk in turn
+instead.
 }
 
 \examples{
