@@ -1,0 +1,337 @@
+// libFuzzer target: arbitrary bytes decoded into a table in long form (site, x, y, year,
+// abundance) and loaded by each form of LoadTable: sites by id, sites coded by position in
+// columns of doubles, and coded with columns of 32-bit integers where the bytes say, y
+// growing either way. Coordinates, years and abundances are any doubles (NaN, infinities,
+// subnormals, fractions, years beyond 32 bits), sites repeat years and rows come in any
+// order. The bytes also say when columns differ in length, codes fall outside the names or
+// a name is given twice.
+//
+// The table's validity is worked out here from the loader's rules: a valid table must load
+// into exactly its sites and years, an invalid one must throw TundrelError, and the id form
+// and the coded form of one table must agree, message for message. A loaded collection then
+// goes through the analysis of a run.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FuzzAnalysis.hpp"
+#include "FuzzBytes.hpp"
+#include "model/TPatch.hpp"
+#include "model/TPatches.hpp"
+#include "model/TTableLoader.hpp"
+#include "model/TundrelError.hpp"
+
+namespace {
+
+using fuzz::Fault;
+using fuzz::FuzzBytes;
+using fuzz::Require;
+using fuzz::SameBits;
+using TTableLoader::TableColumn;
+using TTableLoader::YGrows;
+
+constexpr std::size_t kMaxRows = 512;
+
+enum Column { kX, kY, kYear, kAbundance, kColumns };
+
+// A table as the bytes describe it. Site codes may fall outside the names; the id form
+// names such a site by its code.
+struct Table {
+  std::vector<std::string> names;
+  std::vector<int> codes;
+  std::vector<double> columns[kColumns];
+  // Which columns travel as 32-bit integers in the coded form with column kinds.
+  bool whole[kColumns] = {};
+  std::vector<int> ints[kColumns];
+  YGrows yGrows = YGrows::kSouthward;
+  double resolution = 1;
+};
+
+std::string NameOf(const Table& table, int code) {
+  if (code >= 0 && static_cast<std::size_t>(code) < table.names.size())
+    return table.names[static_cast<std::size_t>(code)];
+  return "code " + std::to_string(code);
+}
+
+std::vector<std::string> SiteIds(const Table& table) {
+  std::vector<std::string> ids;
+  for (int code : table.codes)
+    ids.push_back(NameOf(table, code));
+  return ids;
+}
+
+// Years mostly from a short stretch, so that sites repeat them and the year list stays
+// short; now and then any double.
+double Year(FuzzBytes& bytes) {
+  std::uint8_t kind = bytes.Byte();
+  if (kind % 4 != 0)
+    return 2000 + kind / 4;
+  return bytes.Number();
+}
+
+int WholeNumber(FuzzBytes& bytes, Column column) {
+  std::uint8_t kind = bytes.Byte();
+  if (kind % 4 == 0)
+    return static_cast<int>(static_cast<std::int32_t>(bytes.Bits(4)));
+  return column == kYear ? 2000 + kind / 4 : bytes.Small();
+}
+
+Table Decode(FuzzBytes& bytes, std::uint8_t form) {
+  Table table;
+  std::uint8_t layout = bytes.Byte();
+  std::size_t siteCount = 1 + layout % 16;
+  for (std::size_t site = 0; site < siteCount; ++site)
+    table.names.push_back("s" + std::to_string(site));
+  if (layout & 0x10)
+    table.names.back() = table.names.front();
+  table.yGrows = layout & 0x20 ? YGrows::kNorthward : YGrows::kSouthward;
+  std::uint8_t kinds = bytes.Byte();
+  for (int column = 0; column < kColumns; ++column)
+    table.whole[column] = form == 2 && (kinds >> column & 1);
+  std::uint8_t resolution = bytes.Byte();
+  table.resolution = resolution % 8 == 0 ? bytes.Number() : resolution % 8;
+  while (!bytes.Empty() && table.codes.size() < kMaxRows) {
+    // Mostly a known site; one byte in sixteen reaches just outside the names.
+    std::uint8_t site = bytes.Byte();
+    int code = static_cast<int>(site % siteCount);
+    if (site % 16 == 15)
+      code = site & 0x80 ? -1 : static_cast<int>(siteCount);
+    table.codes.push_back(code);
+    for (int column = 0; column < kColumns; ++column) {
+      double value;
+      if (table.whole[column]) {
+        int number = WholeNumber(bytes, static_cast<Column>(column));
+        table.ints[column].push_back(number);
+        value = number;
+      } else if (column == kYear) {
+        value = Year(bytes);
+      } else if (column == kAbundance) {
+        std::uint8_t kind = bytes.Byte();
+        value = kind % 4 == 0 ? bytes.Number() : kind % 4 == 1 ? 0 : kind / 4;
+      } else {
+        // Sites mostly stay where their first row put them.
+        value = bytes.Byte() % 16 == 0 ? bytes.Number() : code * 3.5 + (column == kY ? 1 : 0);
+      }
+      table.columns[column].push_back(value);
+    }
+  }
+  // A ragged table: one column a row short.
+  if ((layout & 0xc0) == 0xc0 && !table.codes.empty()) {
+    int column = kinds >> 4 & 3;
+    table.columns[column].pop_back();
+    if (table.whole[column])
+      table.ints[column].pop_back();
+  }
+  return table;
+}
+
+// What the loader's rules make of the table: the sites' years and populations, or that
+// it is bad.
+struct Expected {
+  bool valid = true;
+  struct Site {
+    double x, y;
+    std::map<long, double> populations;
+    bool seen = false;
+  };
+  std::map<std::string, Site> sites;
+};
+
+bool IsYear(double year) {
+  return std::isfinite(year) && std::trunc(year) == year && year >= -2147483648.0 &&
+         year <= 2147483647.0;
+}
+
+Expected Expect(const Table& table, bool coded) {
+  Expected expected;
+  std::size_t rows = table.codes.size();
+  for (const auto& column : table.columns)
+    expected.valid = expected.valid && column.size() == rows;
+  if (coded)
+    expected.valid =
+        expected.valid &&
+        std::set<std::string>(table.names.begin(), table.names.end()).size() == table.names.size();
+  std::set<std::pair<std::string, long>> seenYears;
+  for (std::size_t row = 0; row < rows && expected.valid; ++row) {
+    int code = table.codes[row];
+    if (coded && (code < 0 || static_cast<std::size_t>(code) >= table.names.size())) {
+      expected.valid = false;
+      break;
+    }
+    double x = table.columns[kX][row], y = table.columns[kY][row];
+    double year = table.columns[kYear][row];
+    if (!std::isfinite(x) || !std::isfinite(y) || !IsYear(year)) {
+      expected.valid = false;
+      break;
+    }
+    std::string name = NameOf(table, code);
+    Expected::Site& site = expected.sites[name];
+    if (!site.seen) {
+      site.x = x;
+      site.y = y;
+      site.seen = true;
+    } else if (site.x != x || site.y != y) {
+      expected.valid = false;
+      break;
+    }
+    auto key = static_cast<long>(year);
+    if (!seenYears.insert({name, key}).second) {
+      expected.valid = false;
+      break;
+    }
+    double abundance = table.columns[kAbundance][row];
+    if (!std::isnan(abundance))
+      site.populations[key] = abundance;
+  }
+  return expected;
+}
+
+void CheckAgainst(const Expected& expected, TPatches& patches, YGrows yGrows) {
+  Require(patches.GetNumPatches() == static_cast<long>(expected.sites.size()),
+          "a patch for each site with rows");
+  for (const auto& [name, site] : expected.sites) {
+    TPatch* patch = patches.GetPatchMap().count(name) ? patches.GetPatch(name) : nullptr;
+    Require(patch != nullptr, "a site without its patch");
+    double y = yGrows == YGrows::kNorthward ? -site.y : site.y;
+    // The first row's place, as given: 0 and -0 are one place, but the patch keeps the first.
+    Require(SameBits(patch->GetX(), site.x) && SameBits(patch->GetY(), y),
+            "a patch away from its site's place");
+    const TPatch::YearPopulations& years = patch->GetPopulations();
+    Require(years.size() == site.populations.size(), "a patch with other years than its rows");
+    auto entry = site.populations.begin();
+    for (const auto& [year, population] : years) {
+      Require(year == entry->first && SameBits(population, entry->second),
+              "a patch with other populations than its rows");
+      ++entry;
+    }
+  }
+}
+
+// The outcome of a load: the collection, or the message of the error it raised. Any other
+// exception escapes and ends the run as a finding.
+struct Loaded {
+  std::unique_ptr<TPatches> patches;
+  std::string error;
+};
+
+template <typename Load>
+Loaded Try(Load load) {
+  Loaded loaded;
+  try {
+    loaded.patches.reset(load());
+  } catch (const TundrelError& error) {
+    loaded.error = error.what();
+    Require(!loaded.error.empty(), "a TundrelError without a message");
+  }
+  return loaded;
+}
+
+std::span<const double> Span(const std::vector<double>& column) {
+  return {column.data(), column.size()};
+}
+
+TableColumn ColumnOf(const Table& table, Column column) {
+  if (table.whole[column])
+    return TableColumn(table.ints[column]);
+  return TableColumn(table.columns[column]);
+}
+
+Loaded LoadById(const Table& table, const std::vector<std::string>& ids) {
+  return Try([&] {
+    return TTableLoader::LoadTable(ids, Span(table.columns[kX]), Span(table.columns[kY]),
+                                   Span(table.columns[kYear]), Span(table.columns[kAbundance]),
+                                   table.resolution);
+  });
+}
+
+Loaded LoadCoded(const Table& table, const std::vector<std::string>& names,
+                 const std::vector<int>& codes) {
+  return Try([&] {
+    return TTableLoader::LoadTable(names, codes, Span(table.columns[kX]), Span(table.columns[kY]),
+                                   Span(table.columns[kYear]), Span(table.columns[kAbundance]),
+                                   table.resolution);
+  });
+}
+
+Loaded LoadWithKinds(const Table& table) {
+  return Try([&] {
+    return TTableLoader::LoadTable(table.names, table.codes, ColumnOf(table, kX),
+                                   ColumnOf(table, kY), ColumnOf(table, kYear),
+                                   ColumnOf(table, kAbundance), table.resolution, table.yGrows);
+  });
+}
+
+// The id form codes its sites in order of first appearance; handed those codes, the coded
+// form must give the same collection or the same message.
+void CompareIdAndCodedForms(const std::vector<std::string>& ids, const Table& table,
+                            const Loaded& byId) {
+  std::vector<std::string> names;
+  std::map<std::string, int> codeOf;
+  std::vector<int> codes;
+  for (const std::string& id : ids) {
+    auto [slot, added] = codeOf.try_emplace(id, static_cast<int>(names.size()));
+    if (added)
+      names.push_back(id);
+    codes.push_back(slot->second);
+  }
+  Loaded coded = LoadCoded(table, names, codes);
+  Require((coded.patches == nullptr) == (byId.patches == nullptr),
+          "the id and coded forms disagree on whether the table loads");
+  if (coded.patches == nullptr && coded.error != byId.error)
+    Fault("id form: \"" + byId.error + "\", coded form: \"" + coded.error + "\"");
+}
+
+Loaded LoadChecked(const Table& table, std::uint8_t form) {
+  Loaded loaded;
+  Expected expected;
+  YGrows yGrows = YGrows::kSouthward;
+  if (form == 0) {
+    std::vector<std::string> ids = SiteIds(table);
+    loaded = LoadById(table, ids);
+    CompareIdAndCodedForms(ids, table, loaded);
+    expected = Expect(table, false);
+  } else if (form == 1) {
+    loaded = LoadCoded(table, table.names, table.codes);
+    expected = Expect(table, true);
+  } else {
+    loaded = LoadWithKinds(table);
+    expected = Expect(table, true);
+    yGrows = table.yGrows;
+  }
+  if (!expected.valid) {
+    Require(loaded.patches == nullptr, "a bad table loaded");
+    return loaded;
+  }
+  if (loaded.patches == nullptr)
+    Fault("a good table was refused: " + loaded.error);
+  CheckAgainst(expected, *loaded.patches, yGrows);
+  Require(SameBits(loaded.patches->GetResolution(), table.resolution), "the resolution changed");
+  return loaded;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzBytes bytes(data, size);
+  std::uint8_t head = bytes.Byte();
+  std::uint8_t form = head % 3;
+  fuzz::Settings settings;
+  settings.axis = head & 0x10 ? 'X' : 'Y';
+  settings.cleaning = head >> 5 & 1 ? 2 : 0;
+  settings.burnIn = head >> 6 & 1;
+  settings.window = 1 + (head >> 7) * 2;
+  Table table = Decode(bytes, form);
+  Loaded loaded = LoadChecked(table, form);
+  if (loaded.patches != nullptr && fuzz::WithinBounds(*loaded.patches))
+    fuzz::Analyse(loaded.patches.get(), settings);
+  return 0;
+}
