@@ -56,6 +56,13 @@ empty_centroids <- new_data_frame(list(
 #' how far the population is spread. A year with fewer than three such patches
 #' in general position has an area of 0.
 #'
+#' A patch with an infinite or `NaN` coordinate cannot be placed on the plane:
+#' a year in which such a patch is occupied has an area of `NaN` (not 0, and no
+#' warning), whatever the other patches; in years in which it is not occupied
+#' it does not count. Only an MP file read by path can hold one (the reader
+#' takes a number too large for a double, such as `1e999`, as infinite); a
+#' collection read already and a table refuse such coordinates with an error.
+#'
 #' @inheritParams centroids
 #' @param resolution For tables: kilometres per coordinate unit, 1 unless
 #'   given.
