@@ -21,14 +21,15 @@
 
 #include <unistd.h>
 
-#include "analysis/TCentroidTools.hpp"
-#include "driver/TundrelRun.hpp"
-#include "model/TCentroids.hpp"
-#include "model/TPatches.hpp"
-#include "model/TundrelError.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/model/TCentroids.hpp>
+#include <tundrel/model/TPatches.hpp>
+#include <tundrel/model/TundrelError.hpp>
+#include <tundrel/mpfile/TMPParser.hpp>
 #include "mpfile/DecimalReader.hpp"
-#include "mpfile/TMPParser.hpp"
+#include "program/TundrelRun.hpp"
 
+namespace tundrel {
 namespace {
 
 // Bounds that keep one input well under a second: the analysis is quadratic in the
@@ -325,3 +326,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace tundrel

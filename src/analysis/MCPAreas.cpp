@@ -1,8 +1,10 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/TCentroidTools.hpp"
-#include "geometry/TPointTools.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/geometry/TPointTools.hpp>
+
+namespace tundrel {
 
 namespace TCentroidTools {
 
@@ -47,3 +49,5 @@ std::vector<double> GetMCPAreas(TPatches* patches) {
 }
 
 }  // namespace TCentroidTools
+
+}  // namespace tundrel

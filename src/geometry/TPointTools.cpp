@@ -1,4 +1,4 @@
-#include "geometry/TPointTools.hpp"
+#include <tundrel/geometry/TPointTools.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "geometry/Orientation.hpp"
-#include "model/NaNLastOrder.hpp"
+#include "util/NaNLastOrder.hpp"
+
+namespace tundrel {
 
 namespace TPointTools {
 
@@ -122,3 +124,5 @@ std::vector<TPoint*> FindConvexHull(std::vector<TPoint*> points) {
 }
 
 }  // namespace TPointTools
+
+}  // namespace tundrel

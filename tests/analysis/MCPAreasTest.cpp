@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/TCentroidTools.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include "support/PatchFixtures.hpp"
+
+namespace tundrel {
 
 namespace {
 
@@ -73,3 +75,5 @@ TEST(MCPAreas, EmptyCollectionHasNoAreas) {
 }
 
 }  // namespace
+
+}  // namespace tundrel

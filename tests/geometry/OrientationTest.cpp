@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+namespace tundrel {
+
 namespace {
 
 struct Triple {
@@ -73,3 +75,5 @@ TEST(Orientation, EveryScaleOfSmallIntegerTriples) {
 }
 
 }  // namespace
+
+}  // namespace tundrel
