@@ -11,13 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/model/TCentroids.hpp>
+#include <tundrel/model/TPatches.hpp>
+#include <tundrel/mpfile/TMPParser.hpp>
+#include <tundrel/table/TTableLoader.hpp>
 #include "MPGenerator.hpp"
-#include "analysis/TCentroidTools.hpp"
-#include "model/TCentroids.hpp"
-#include "model/TPatches.hpp"
-#include "model/TTableLoader.hpp"
-#include "mpfile/TMPParser.hpp"
 
+namespace tundrel {
 namespace {
 
 constexpr long kStartYear = 2000;
@@ -209,5 +210,7 @@ BENCHMARK(BM_Shifts)->Args({500, 200})->Args({100, 1000});
 BENCHMARK(BM_Smoothing)
     ->ArgNames({"patches", "years", "type"})
     ->ArgsProduct({{100}, {1000}, {0, 1, 2}});
+
+}  // namespace tundrel
 
 BENCHMARK_MAIN();

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "FuzzBytes.hpp"
-#include "analysis/TCentroidTools.hpp"
-#include "model/TCentroids.hpp"
-#include "model/TPatch.hpp"
-#include "model/TPatches.hpp"
-#include "model/TundrelError.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/model/TCentroids.hpp>
+#include <tundrel/model/TPatch.hpp>
+#include <tundrel/model/TPatches.hpp>
+#include <tundrel/model/TundrelError.hpp>
 
-namespace fuzz {
+#include "FuzzBytes.hpp"
+
+namespace tundrel::fuzz {
 
 // Bounds that keep one input well under a second: the analysis is quadratic in the
 // patches (ordering, hull walks) and linear in patches times the span of the year list.
@@ -122,4 +123,4 @@ inline void Analyse(TPatches* patches, const Settings& settings) {
   }
 }
 
-}  // namespace fuzz
+}  // namespace tundrel::fuzz

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace fuzz {
+namespace tundrel::fuzz {
 
 [[noreturn]] inline void Fault(const std::string& what) {
   std::fprintf(stderr, "fault: %s\n", what.c_str());
@@ -117,4 +117,4 @@ class FuzzBytes {
   std::vector<double> drawn;
 };
 
-}  // namespace fuzz
+}  // namespace tundrel::fuzz

@@ -16,15 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "FuzzBytes.hpp"
-#include "analysis/TCentroidTools.hpp"
-#include "geometry/Orientation.hpp"
-#include "geometry/TPointTools.hpp"
-#include "model/NaNLastOrder.hpp"
-#include "model/TPatch.hpp"
-#include "model/TPatches.hpp"
-#include "model/TPoint.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/geometry/TPointTools.hpp>
+#include <tundrel/model/TPatch.hpp>
+#include <tundrel/model/TPatches.hpp>
+#include <tundrel/model/TPoint.hpp>
 
+#include "FuzzBytes.hpp"
+#include "geometry/Orientation.hpp"
+#include "util/NaNLastOrder.hpp"
+
+namespace tundrel {
 namespace {
 
 using fuzz::Require;
@@ -220,3 +222,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckMCPAreas(raw, populations);
   return 0;
 }
+
+}  // namespace tundrel

@@ -21,15 +21,17 @@
 
 #include <unistd.h>
 
+#include <tundrel/model/TCentroids.hpp>
+#include <tundrel/model/TPatches.hpp>
+#include <tundrel/model/TundrelError.hpp>
+#include <tundrel/mpfile/TMPParser.hpp>
+
 #include "FuzzAnalysis.hpp"
 #include "FuzzBytes.hpp"
-#include "driver/TundrelRun.hpp"
-#include "model/TCentroids.hpp"
-#include "model/TPatches.hpp"
-#include "model/TundrelError.hpp"
 #include "mpfile/DecimalReader.hpp"
-#include "mpfile/TMPParser.hpp"
+#include "program/TundrelRun.hpp"
 
+namespace tundrel {
 namespace {
 
 using fuzz::Fault;
@@ -219,3 +221,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Analyse(patches.get(), settings);
   return 0;
 }
+
+}  // namespace tundrel

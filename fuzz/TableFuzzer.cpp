@@ -23,13 +23,15 @@
 #include <utility>
 #include <vector>
 
+#include <tundrel/model/TPatch.hpp>
+#include <tundrel/model/TPatches.hpp>
+#include <tundrel/model/TundrelError.hpp>
+#include <tundrel/table/TTableLoader.hpp>
+
 #include "FuzzAnalysis.hpp"
 #include "FuzzBytes.hpp"
-#include "model/TPatch.hpp"
-#include "model/TPatches.hpp"
-#include "model/TTableLoader.hpp"
-#include "model/TundrelError.hpp"
 
+namespace tundrel {
 namespace {
 
 using fuzz::Fault;
@@ -335,3 +337,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Analyse(loaded.patches.get(), settings);
   return 0;
 }
+
+}  // namespace tundrel

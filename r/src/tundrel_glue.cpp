@@ -19,16 +19,18 @@
 #include <unordered_set>
 #include <vector>
 
-#include "analysis/TCentroidTools.hpp"
-#include "driver/DescribeError.hpp"
-#include "driver/EdgeRun.hpp"
-#include "driver/RunSettings.hpp"
-#include "driver/TundrelRun.hpp"
-#include "model/TCentroids.hpp"
-#include "model/TPatches.hpp"
-#include "model/TTableLoader.hpp"
-#include "model/TundrelError.hpp"
-#include "mpfile/TMPParser.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/model/TCentroids.hpp>
+#include <tundrel/model/TPatches.hpp>
+#include <tundrel/model/TundrelError.hpp>
+#include <tundrel/mpfile/TMPParser.hpp>
+#include <tundrel/run/DescribeError.hpp>
+#include <tundrel/run/EdgeRun.hpp>
+#include <tundrel/run/RunSettings.hpp>
+#include <tundrel/table/TTableLoader.hpp>
+#include "program/TundrelRun.hpp"
+
+using namespace tundrel;
 
 namespace {
 

@@ -1,18 +1,20 @@
 #!/bin/sh
-# Copies the Tundrel library into the package: every .cpp and .hpp under the
-# repository's src/ except the program's driver/main.cpp, subfolders kept, into
-# src/tundrel/ (only that folder is on the include path, as in the CMake build), and
-# the project's example MP file into inst/extdata/. Writes src/Makevars with the object
-# list spelled out: R's make builds only top-level sources by itself, and a list built
-# with GNU make functions earns a warning from R CMD check.
+# Copies the Tundrel library into the package: its public headers (include/) into
+# src/tundrel/include/, and every .cpp and .hpp of the repository's src/ into
+# src/tundrel/src/, subfolders kept, except the program's main.cpp (the package's
+# tundrel_run() runs the program's report code, not its entry point). Those two folders
+# are the include roots, as in the CMake build. Also copies the project's example MP file
+# into inst/extdata/. Writes src/Makevars with the object list spelled out: R's make
+# builds only top-level sources by itself, and a list built with GNU make functions earns
+# a warning from R CMD check.
 #
 #   r/tools/vendor.sh        (from anywhere; configure runs it in a checkout)
 set -eu
 
 pkg=$(cd "$(dirname "$0")/.." && pwd)
 root=$(cd "$pkg/.." && pwd)
-if [ ! -f "$root/src/mpfile/TMPParser.hpp" ] || [ ! -f "$root/examples/valley.mp" ]; then
-  echo "vendor.sh: $root is not a Tundrel checkout (no src/ or examples/valley.mp)" >&2
+if [ ! -f "$root/include/tundrel/mpfile/TMPParser.hpp" ] || [ ! -f "$root/examples/valley.mp" ]; then
+  echo "vendor.sh: $root is not a Tundrel checkout (no include/tundrel or examples/valley.mp)" >&2
   exit 1
 fi
 
@@ -21,11 +23,12 @@ rm -rf "$library"
 mkdir -p "$library" "$pkg/inst/extdata"
 cp "$root/examples/valley.mp" "$pkg/inst/extdata/valley.mp"
 
-sources=$(cd "$root/src" && find . -type f \( -name '*.cpp' -o -name '*.hpp' \) \
-  ! -path ./driver/main.cpp | sed 's|^\./||' | LC_ALL=C sort)
-for file in $sources; do
+headers=$(cd "$root" && find include -type f -name '*.hpp' | LC_ALL=C sort)
+sources=$(cd "$root" && find src -type f \( -name '*.cpp' -o -name '*.hpp' \) \
+  ! -path src/program/main.cpp | LC_ALL=C sort)
+for file in $headers $sources; do
   mkdir -p "$library/$(dirname "$file")"
-  cp "$root/src/$file" "$library/$file"
+  cp "$root/$file" "$library/$file"
 done
 
 # Objects: the package's own glue at the top of src/, then the library.
@@ -33,7 +36,7 @@ glue=$(cd "$pkg/src" && find . -maxdepth 1 -type f -name '*.cpp' | sed 's|^\./||
 {
   echo "# Written by tools/vendor.sh from the sources it copied; do not edit."
   echo "CXX_STD = CXX20"
-  echo "PKG_CPPFLAGS = -Itundrel"
+  echo "PKG_CPPFLAGS = -Itundrel/include -Itundrel/src"
   printf 'OBJECTS ='
   for file in $glue; do
     printf ' \\\n  %s' "${file%.cpp}.o"
@@ -45,4 +48,4 @@ glue=$(cd "$pkg/src" && find . -maxdepth 1 -type f -name '*.cpp' | sed 's|^\./||
   done
   echo
 } >"$pkg/src/Makevars"
-echo "vendor.sh: copied $(echo "$sources" | wc -l | tr -d ' ') library files into src/tundrel"
+echo "vendor.sh: copied $(echo $headers $sources | wc -w | tr -d ' ') library files into src/tundrel"

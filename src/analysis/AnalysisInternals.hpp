@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/TPatch.hpp"
-#include "model/TPoint.hpp"
+#include <tundrel/model/TPatch.hpp>
+#include <tundrel/model/TPoint.hpp>
+
+namespace tundrel {
 
 // Helpers that several files of the centroid analysis share; not part of the toolkit's
 // public interface.
@@ -69,3 +71,5 @@ void GatherEdge(long count, double total, double threshold, bool direction,
 }
 
 }  // namespace TCentroidTools::detail
+
+}  // namespace tundrel

@@ -1,6 +1,11 @@
 #include <memory>
+#include <string>
 
-#include "analysis/TCentroidTools.hpp"
+#include <tundrel/model/TundrelError.hpp>
+
+#include <tundrel/analysis/TCentroidTools.hpp>
+
+namespace tundrel {
 
 namespace TCentroidTools {
 
@@ -19,6 +24,10 @@ bool HasOccupiedRun(TPatch* patch, long length) {
   }
   return false;
 }
+
+// Years beyond this many (a start year far outside 0 to 99999999 stretches the year list
+// to billions) would keep an analysis going for hours and fill memory with empty rows.
+constexpr long kMostYearsInList = 1000000;
 
 }  // namespace
 
@@ -46,6 +55,15 @@ YearSpan GetYearSpan(TPatches* patches) {
   return span;
 }
 
+void RequireYearSpanWithinLimit(const YearSpan& span) {
+  if (span.Count() > kMostYearsInList) {
+    throw TundrelError("Too many years to report: the patches' years span " +
+                       std::to_string(span.Count()) + " years, from " + std::to_string(span.first) +
+                       " to " + std::to_string(span.last) + " (at most " +
+                       std::to_string(kMostYearsInList) + ")");
+  }
+}
+
 std::vector<long> MakeYearList(TPatches* patches) {
   YearSpan span = GetYearSpan(patches);
   std::vector<long> years;
@@ -56,3 +74,5 @@ std::vector<long> MakeYearList(TPatches* patches) {
 }
 
 }  // namespace TCentroidTools
+
+}  // namespace tundrel

@@ -1,9 +1,11 @@
 #include <memory>
 #include <vector>
 
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include "analysis/AnalysisInternals.hpp"
-#include "analysis/TCentroidTools.hpp"
 #include "model/PopulationColumn.hpp"
+
+namespace tundrel {
 
 namespace TCentroidTools {
 
@@ -111,3 +113,5 @@ TCentroids* GetSubpopulationMeans(TPatches* patches, double threshold, char axis
 }
 
 }  // namespace TCentroidTools
+
+}  // namespace tundrel

@@ -3,8 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/TCentroidTools.hpp"
-#include "geometry/TPointTools.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/geometry/TPointTools.hpp>
+
+namespace tundrel {
 
 namespace TCentroidTools {
 
@@ -54,3 +56,5 @@ std::vector<double> GetMCPAreas(TPatches* patches) {
 }
 
 }  // namespace TCentroidTools
+
+}  // namespace tundrel

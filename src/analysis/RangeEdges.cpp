@@ -3,8 +3,10 @@
 #include <memory>
 #include <string>
 
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include "analysis/AnalysisInternals.hpp"
-#include "analysis/TCentroidTools.hpp"
+
+namespace tundrel {
 
 namespace TCentroidTools {
 
@@ -113,3 +115,5 @@ TPatches* GetSubpopulation(TPatches* patches, std::vector<std::string> names, do
 }
 
 }  // namespace TCentroidTools
+
+}  // namespace tundrel

@@ -2,8 +2,10 @@
 #include <memory>
 #include <string>
 
-#include "analysis/TCentroidTools.hpp"
-#include "model/TundrelError.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/model/TundrelError.hpp>
+
+namespace tundrel {
 
 namespace TCentroidTools {
 
@@ -102,3 +104,5 @@ TCentroids* GetPropInitialRangeCoordShifts(TCentroids* first, TCentroids* second
 }
 
 }  // namespace TCentroidTools
+
+}  // namespace tundrel

@@ -2,13 +2,25 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 
-#include "analysis/TCentroidTools.hpp"
-#include "model/NaNLastOrder.hpp"
-#include "model/SmoothingWindow.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/model/TundrelError.hpp>
+
+#include "util/NaNLastOrder.hpp"
+
+namespace tundrel {
 
 namespace TCentroidTools {
+
+// A window covers that many consecutive entries of a series, so one below 1 covers none.
+// Shared by the command line, which refuses such a window before reading the file, and by
+// the smoothing functions, which must not read outside their input.
+void RequireWindow(long window) {
+  if (window < 1)
+    throw TundrelError("Smoothing window must be at least 1, not " + std::to_string(window));
+}
 
 namespace {
 
@@ -45,7 +57,7 @@ std::size_t WindowOffset(long window) {
 template <typename WindowValue>
 std::vector<double> SmoothByWindows(const std::vector<double>& values, long window,
                                     WindowValue windowValue) {
-  RequireSmoothingWindow(window);
+  RequireWindow(window);
   std::vector<double> smoothed;
   long count = static_cast<long>(values.size());
   for (long first = 0; first <= count - window; ++first)
@@ -64,10 +76,6 @@ std::vector<double> MovingMedians(const std::vector<double>& values, long window
 }
 
 }  // namespace
-
-void RequireWindow(long window) {
-  RequireSmoothingWindow(window);
-}
 
 std::vector<double> MovingAverageSmoothing(std::vector<double> values, long window) {
   return SmoothByWindows(values, window, [window](const std::vector<double>& all, long first) {
@@ -112,3 +120,5 @@ TCentroids* ExponentialSmoothing(TCentroids* series, double alpha) {
 }
 
 }  // namespace TCentroidTools
+
+}  // namespace tundrel

@@ -1,8 +1,10 @@
 #include <memory>
 
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include "analysis/AnalysisInternals.hpp"
-#include "analysis/TCentroidTools.hpp"
-#include "model/Listing.hpp"
+#include "util/Listing.hpp"
+
+namespace tundrel {
 
 namespace TCentroidTools {
 
@@ -69,3 +71,5 @@ std::vector<TPoint*> GetNonzeroPoints(TPatches* patches, long year) {
 }
 
 }  // namespace TCentroidTools
+
+}  // namespace tundrel

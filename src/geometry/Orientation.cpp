@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tundrel {
+
 namespace TPointTools {
 
 namespace {
@@ -183,3 +185,5 @@ int Orientation(TPoint* a, TPoint* b, TPoint* c) {
 }
 
 }  // namespace TPointTools
+
+}  // namespace tundrel

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "model/TPoint.hpp"
+#include <tundrel/model/TPoint.hpp>
+
+namespace tundrel {
 
 namespace TPointTools {
 
@@ -12,3 +14,5 @@ namespace TPointTools {
 int Orientation(TPoint* a, TPoint* b, TPoint* c);
 
 }  // namespace TPointTools
+
+}  // namespace tundrel

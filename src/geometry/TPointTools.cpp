@@ -1,4 +1,4 @@
-#include "geometry/TPointTools.hpp"
+#include <tundrel/geometry/TPointTools.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "geometry/Orientation.hpp"
-#include "model/NaNLastOrder.hpp"
+#include "util/NaNLastOrder.hpp"
+
+namespace tundrel {
 
 namespace TPointTools {
 
@@ -139,3 +141,5 @@ std::vector<TPoint*> FindConvexHull(std::vector<TPoint*> points) {
 }
 
 }  // namespace TPointTools
+
+}  // namespace tundrel

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "model/TPatch.hpp"
+#include <tundrel/model/TPatch.hpp>
+
+namespace tundrel {
 
 // A patch's populations as a year look-up reads them: from one block of memory, by
 // offset when the years have no gaps (the case of every patch read from an MP file), by
@@ -40,3 +42,5 @@ class PopulationColumn {
   long first = 0;
   bool withoutGaps = false;
 };
+
+}  // namespace tundrel

@@ -1,8 +1,10 @@
-#include "model/TCentroids.hpp"
+#include <tundrel/model/TCentroids.hpp>
 
 #include <memory>
 
-#include "model/Listing.hpp"
+#include "util/Listing.hpp"
+
+namespace tundrel {
 
 TCentroids::TCentroids(std::string name) : name(std::move(name)) {}
 
@@ -33,3 +35,5 @@ void TCentroids::SetCoords(long year, TPoint* point) {
     delete slot->second;
   slot->second = owned.release();
 }
+
+}  // namespace tundrel

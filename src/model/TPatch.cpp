@@ -1,10 +1,12 @@
-#include "model/TPatch.hpp"
+#include <tundrel/model/TPatch.hpp>
 
 #include <algorithm>
 #include <memory>
 
-#include "model/Listing.hpp"
 #include "model/PopulationColumn.hpp"
+#include "util/Listing.hpp"
+
+namespace tundrel {
 
 TPatch::TPatch(std::string name, std::string label, double x, double y)
     : name(std::move(name)), label(std::move(label)), coords(new TPoint(x, y)) {}
@@ -79,3 +81,5 @@ void TPatch::DeepClone(TPatch* target) const {
   for (const auto& [year, population] : populations)
     target->SetYear(year, population);
 }
+
+}  // namespace tundrel

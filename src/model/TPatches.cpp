@@ -1,8 +1,10 @@
-#include "model/TPatches.hpp"
+#include <tundrel/model/TPatches.hpp>
 
 #include <memory>
 
-#include "model/Listing.hpp"
+#include "util/Listing.hpp"
+
+namespace tundrel {
 
 TPatches::~TPatches() {
   for (auto& entry : patches)
@@ -47,3 +49,5 @@ std::vector<TPoint*> TPatches::GetCoordinates() const {
     owned.emplace_back(new TPoint(entry.second->GetX(), entry.second->GetY()));
   return ReleasePoints(owned);
 }
+
+}  // namespace tundrel

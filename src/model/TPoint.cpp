@@ -1,6 +1,8 @@
-#include "model/TPoint.hpp"
+#include <tundrel/model/TPoint.hpp>
 
 #include <cmath>
+
+namespace tundrel {
 
 TPoint::TPoint(double x, double y) : x(x), y(y) {}
 
@@ -17,3 +19,5 @@ double TPoint::Distance(TPoint* other) const {
   double dy = y - other->y;
   return std::sqrt(dx * dx + dy * dy);
 }
+
+}  // namespace tundrel

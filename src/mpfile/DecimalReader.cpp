@@ -1,5 +1,7 @@
 #include "mpfile/DecimalReader.hpp"
 
+namespace tundrel {
+
 namespace TMPParser {
 
 namespace {
@@ -49,3 +51,5 @@ bool IsWholeDecimalNumber(std::string_view field) {
 }
 
 }  // namespace TMPParser
+
+}  // namespace tundrel

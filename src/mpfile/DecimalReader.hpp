@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tundrel {
+
 namespace TMPParser {
 
 // atof of a word, as if the word were a C string (so it ends at a NUL byte): the same
@@ -50,3 +52,5 @@ inline double ReadDecimal(std::string_view word) {
 bool IsWholeDecimalNumber(std::string_view field);
 
 }  // namespace TMPParser
+
+}  // namespace tundrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tundrel {
+
 namespace TMPParser {
 
 bool StreamLines::Next(std::string_view& line) {
@@ -70,3 +72,5 @@ void BlockLines::Refill() {
 }
 
 }  // namespace TMPParser
+
+}  // namespace tundrel

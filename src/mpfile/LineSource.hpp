@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tundrel {
+
 namespace TMPParser {
 
 // The lines of an MP file, one at a time. A line ends at a line feed; a carriage return
@@ -59,3 +61,5 @@ class BlockLines : public LineSource {
 };
 
 }  // namespace TMPParser
+
+}  // namespace tundrel

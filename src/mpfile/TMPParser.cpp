@@ -1,4 +1,4 @@
-#include "mpfile/TMPParser.hpp"
+#include <tundrel/mpfile/TMPParser.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,10 +7,12 @@
 #include <memory>
 #include <string_view>
 
-#include "model/MessageText.hpp"
-#include "model/TundrelError.hpp"
+#include <tundrel/model/TundrelError.hpp>
 #include "mpfile/DecimalReader.hpp"
 #include "mpfile/LineSource.hpp"
+#include "mpfile/MessageText.hpp"
+
+namespace tundrel {
 
 namespace TMPParser {
 
@@ -303,3 +305,5 @@ TPatches* LoadMP(std::string fileName, long startYear, std::vector<std::string>&
 }
 
 }  // namespace TMPParser
+
+}  // namespace tundrel

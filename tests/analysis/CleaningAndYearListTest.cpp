@@ -5,8 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/TCentroidTools.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include "support/PatchFixtures.hpp"
+
+namespace tundrel {
 
 using namespace TCentroidTools;
 
@@ -83,3 +85,5 @@ TEST(MakeYearList, SpansAllPatchesWithoutGaps) {
   auto noYears = MakePatches({{"A", 0, 0, {}}});
   EXPECT_TRUE(MakeYearList(noYears.get()).empty());
 }
+
+}  // namespace tundrel

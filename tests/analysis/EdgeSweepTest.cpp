@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/TCentroidTools.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
+
+namespace tundrel {
 
 namespace {
 
@@ -285,3 +287,5 @@ TEST(EdgeSweep, OneYearSumsMatchThePlainSteps) {
     }
   }
 }
+
+}  // namespace tundrel

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/TCentroidTools.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include "support/PatchFixtures.hpp"
+
+namespace tundrel {
 
 namespace {
 
@@ -99,3 +101,5 @@ TEST(MCPAreas, OccupiedPatchWithANonFiniteCoordinateHasNoArea) {
 }
 
 }  // namespace
+
+}  // namespace tundrel

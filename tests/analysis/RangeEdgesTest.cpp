@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/TCentroidTools.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include "support/ErrorMessage.hpp"
 #include "support/PatchFixtures.hpp"
+
+namespace tundrel {
 
 using namespace TCentroidTools;
 
@@ -134,3 +136,5 @@ TEST(GetSubpopulation, UnknownNameInTheListFails) {
             }),
             "Patch does not exist");
 }
+
+}  // namespace tundrel

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/TCentroidTools.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include "support/ErrorMessage.hpp"
 #include "support/PatchFixtures.hpp"
+
+namespace tundrel {
 
 using namespace TCentroidTools;
 using RowList = std::vector<std::vector<double>>;
@@ -103,3 +105,5 @@ TEST(PercentageShifts, YearlyKeepsTheSignInitialIsNeverNegative) {
   EXPECT_TRUE(IsNaNPoint(first.get()));
   EXPECT_TRUE(std::isinf(second->X()));
 }
+
+}  // namespace tundrel

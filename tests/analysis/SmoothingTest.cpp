@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/TCentroidTools.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include "support/ErrorMessage.hpp"
 #include "support/PatchFixtures.hpp"
+
+namespace tundrel {
 
 using namespace TCentroidTools;
 using RowList = std::vector<std::vector<double>>;
@@ -126,3 +128,5 @@ TEST(Smoothing, WindowsBelowOneAreRefused) {
             }),
             "Smoothing window must be at least 1, not 0");
 }
+
+}  // namespace tundrel

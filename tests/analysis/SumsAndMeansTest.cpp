@@ -2,8 +2,10 @@
 
 #include <memory>
 
-#include "analysis/TCentroidTools.hpp"
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include "support/PatchFixtures.hpp"
+
+namespace tundrel {
 
 using namespace TCentroidTools;
 
@@ -62,3 +64,5 @@ TEST(SumsAndMeans, WholeSeriesHasAnEntryForEveryYearOfTheList) {
     EXPECT_EQ(held->Y(), 4);
   }
 }
+
+}  // namespace tundrel

@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+namespace tundrel {
+
 namespace {
 
 struct Triple {
@@ -128,3 +130,5 @@ TEST(Orientation, PermutationsReverseOrKeepEveryTurn) {
 }
 
 }  // namespace
+
+}  // namespace tundrel

@@ -1,4 +1,4 @@
-#include "geometry/TPointTools.hpp"
+#include <tundrel/geometry/TPointTools.hpp>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <set>
 #include <utility>
 #include <vector>
+
+namespace tundrel {
 
 namespace {
 
@@ -435,3 +437,5 @@ TEST(TPointTools, HullOfAScaledSetIsTheScaledHull) {
 }
 
 }  // namespace
+
+}  // namespace tundrel

@@ -16,6 +16,8 @@
 
 #include "support/ProgramRun.hpp"
 
+namespace tundrel {
+
 namespace {
 
 using ProgramRun::Outcome;
@@ -397,3 +399,5 @@ TEST(HostileArguments, TooFewArgumentsGiveTheUsage) {
 }
 
 }  // namespace
+
+}  // namespace tundrel

@@ -1,4 +1,4 @@
-#include "model/TCentroids.hpp"
+#include <tundrel/model/TCentroids.hpp>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "support/ErrorMessage.hpp"
+
+namespace tundrel {
 
 TEST(TCentroids, NewSeriesIsEmpty) {
   TCentroids series("");
@@ -47,3 +49,5 @@ TEST(TCentroids, GetCoordsHandsOutIndependentCopies) {
   EXPECT_EQ(second->X(), 1);
   EXPECT_EQ(third->X(), 1);
 }
+
+}  // namespace tundrel

@@ -9,7 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "model/TPatch.hpp"
+#include <tundrel/model/TPatch.hpp>
+
+namespace tundrel {
 
 namespace {
 
@@ -75,3 +77,5 @@ TEST(TPatchStorage, RandomYearsMatchAnOrderedMap) {
     ExpectSame(target, merged, base - 15, base + 80);
   }
 }
+
+}  // namespace tundrel

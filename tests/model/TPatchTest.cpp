@@ -1,4 +1,4 @@
-#include "model/TPatch.hpp"
+#include <tundrel/model/TPatch.hpp>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "support/ErrorMessage.hpp"
+
+namespace tundrel {
 
 TEST(TPatch, NewPatchHasNoYearsAndStartBounds) {
   TPatch patch("A", "", 1, 2);
@@ -108,3 +110,5 @@ TEST(TPatch, TakeYearsStoresAsSetYearWould) {
     EXPECT_EQ(taking.GetMaxYear(), setting.GetMaxYear());
   }
 }
+
+}  // namespace tundrel

@@ -1,4 +1,4 @@
-#include "model/TPatches.hpp"
+#include <tundrel/model/TPatches.hpp>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "support/ErrorMessage.hpp"
+
+namespace tundrel {
 
 TEST(TPatches, EmptyCollection) {
   TPatches patches;
@@ -99,3 +101,5 @@ TEST(TPatches, ReadThroughConstReferences) {
   std::unique_ptr<TPatch> copy(patch.Clone());
   EXPECT_EQ(*copy->FindYear(2000), 5);
 }
+
+}  // namespace tundrel

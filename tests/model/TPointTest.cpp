@@ -1,8 +1,10 @@
-#include "model/TPoint.hpp"
+#include <tundrel/model/TPoint.hpp>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace tundrel {
 
 TEST(TPoint, DiffIsThisMinusOther) {
   TPoint a(3, 4), b(1, 1);
@@ -19,3 +21,5 @@ TEST(TPoint, DistanceAndCloneAreIndependent) {
   EXPECT_EQ(p.X(), 3);
   EXPECT_EQ(copy->Y(), 4);
 }
+
+}  // namespace tundrel

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+namespace tundrel {
+
 namespace {
 
 // The reference: atof of the word as a C string.
@@ -110,3 +112,5 @@ TEST(ReadDecimal, SameBitsAsAtofOnRandomWords) {
     ASSERT_EQ(ReadBits(word), AtofBits(word)) << '"' << word << '"';
   }
 }
+
+}  // namespace tundrel

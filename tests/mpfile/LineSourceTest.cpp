@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tundrel {
+
 namespace {
 
 template <typename Source>
@@ -87,3 +89,5 @@ TEST(LineSource, ALongLineCostsLinearWork) {
 }
 
 }  // namespace
+
+}  // namespace tundrel

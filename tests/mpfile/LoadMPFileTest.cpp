@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <tundrel/mpfile/TMPParser.hpp>
 #include "MPGenerator.hpp"
-#include "mpfile/TMPParser.hpp"
 #include "support/PatchesText.hpp"
+
+namespace tundrel {
 
 namespace {
 
@@ -138,3 +140,5 @@ TEST_F(LoadMPFile, PatchLineNamesInFileOrder) {
   EXPECT_EQ(patches->GetPatch("Pop B")->GetX(), 3);
   EXPECT_EQ(patches->GetPatch("Pop B")->GetYear(1990), 70);
 }
+
+}  // namespace tundrel

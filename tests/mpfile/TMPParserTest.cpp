@@ -1,4 +1,4 @@
-#include "mpfile/TMPParser.hpp"
+#include <tundrel/mpfile/TMPParser.hpp>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "support/ErrorMessage.hpp"
+
+namespace tundrel {
 
 namespace {
 
@@ -292,3 +294,5 @@ TEST(LoadMP, FilesThatCannotBeRead) {
   std::string directory = std::filesystem::temp_directory_path().string();
   EXPECT_EQ(message(directory), "Cannot open file: " + directory + " (it is a directory)");
 }
+
+}  // namespace tundrel

@@ -3,7 +3,9 @@
 #include <string>
 #include <type_traits>
 
-#include "model/TundrelError.hpp"
+#include <tundrel/model/TundrelError.hpp>
+
+namespace tundrel {
 
 // What ErrorMessage gives for a call that returns.
 inline constexpr const char* kNoError = "(no error)";
@@ -24,3 +26,5 @@ std::string ErrorMessage(Call call) {
   }
   return kNoError;
 }
+
+}  // namespace tundrel

@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "model/TCentroids.hpp"
-#include "model/TPatches.hpp"
+#include <tundrel/model/TCentroids.hpp>
+#include <tundrel/model/TPatches.hpp>
+
+namespace tundrel {
 
 struct PatchRow {
   std::string name;
@@ -59,3 +61,5 @@ inline std::vector<std::vector<double>> Rows(TCentroids* series) {
 inline bool IsNaNPoint(TPoint* point) {
   return std::isnan(point->X()) && std::isnan(point->Y());
 }
+
+}  // namespace tundrel

@@ -6,8 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "model/TPatches.hpp"
+#include <tundrel/model/TPatches.hpp>
 #include "support/ErrorMessage.hpp"
+
+namespace tundrel {
 
 // Everything a collection holds as text, doubles by their bits, so that two collections
 // describe alike only when they are the same bit for bit.
@@ -36,3 +38,5 @@ std::string DescribeOutcome(Load load) {
   });
   return error == kNoError ? description : "error: " + error;
 }
+
+}  // namespace tundrel

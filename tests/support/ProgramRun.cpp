@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+namespace tundrel {
+
 namespace ProgramRun {
 
 namespace fs = std::filesystem;
@@ -175,3 +177,5 @@ std::string Describe(const Outcome& outcome) {
 }
 
 }  // namespace ProgramRun
+
+}  // namespace tundrel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tundrel {
+
 namespace ProgramRun {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -76,3 +78,5 @@ Outcome Run(const Scratch& scratch, const std::vector<std::string>& arguments,
 std::string Describe(const Outcome& outcome);
 
 }  // namespace ProgramRun
+
+}  // namespace tundrel

@@ -8,8 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "model/TPatches.hpp"
-#include "mpfile/TMPParser.hpp"
+#include <tundrel/model/TPatches.hpp>
+#include <tundrel/mpfile/TMPParser.hpp>
+
+namespace tundrel {
 
 namespace {
 
@@ -73,3 +75,5 @@ TEST(MPGenerator, SameSeedSameBytesAndLineEndsDoNotChangeValues) {
       EXPECT_EQ(other->GetYear(year), patch->GetYear(year)) << name << " " << year;
   }
 }
+
+}  // namespace tundrel

@@ -7,6 +7,7 @@
 #include <tundrel/mpfile/TMPParser.hpp>
 
 int main() {
+  using namespace tundrel;
   std::istringstream in("Pop 1,1,2\nPop 2,3,4\nMigration\nPop. ALL\n10\nPop. 1\n10\nPop. 2\n30\n");
   std::unique_ptr<TPatches> patches(TMPParser::LoadMP(in, 2000));
   std::unique_ptr<TPoint> centre(TCentroidTools::WeightedMeans(patches.get(), 2000));

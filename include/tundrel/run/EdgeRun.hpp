@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/model/TCentroids.hpp>
+#include <tundrel/model/TPatches.hpp>
+#include <tundrel/run/RunSettings.hpp>
+
+namespace tundrel {
+
+// Both edges' centroid series and their shift series, owned here. North walks from the
+// smallest coordinate, south from the largest.
+struct EdgeSeries {
+  std::unique_ptr<TCentroids> northCentroids, southCentroids, northShifts, southShifts;
+};
+
+// Receives each progress line of the median smoothing ("Smooth the northern shifts",
+// "Reassign", ...).
+using ProgressLine = std::function<void(const std::string&)>;
+
+// The year-span check, both edges, the "No years to report" checks that come before
+// smoothing, the shifts from the burn-in year, and the smoothing asked for (shift series
+// replaced by their smoothed forms). The patches are only read.
+EdgeSeries ComputeEdgeRun(const RunSettings& settings, TPatches* patches,
+                          const ProgressLine& progress);
+
+// The first reported year; throws "No years to report: the smoothing window W is longer
+// than ..." when none.
+long FirstReportYear(const RunSettings& settings, const EdgeSeries& edges);
+
+}  // namespace tundrel

@@ -1,0 +1,108 @@
+#include <tundrel/run/EdgeRun.hpp>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/model/TundrelError.hpp>
+
+namespace tundrel {
+
+namespace {
+
+std::string CountOfYears(std::size_t years) {
+  return std::to_string(years) + (years == 1 ? " year" : " years");
+}
+
+// The shift series start at position burn-in of the year list; when there is no such
+// position the run has nothing to report, and the message says why.
+void RequireYearsToReport(const RunSettings& settings, TPatches* patches, std::size_t years) {
+  std::string why;
+  if (patches->GetNumPatches() == 0) {
+    why = settings.patchSizeThreshold > 0 ? "cleaning removed every patch"
+                                          : "the MP file has no patches";
+  } else if (years == 0) {
+    why = "the patches hold no years";
+  } else if (settings.burnIn < 0) {
+    why = "burn-in " + std::to_string(settings.burnIn) + " is negative";
+  } else if (static_cast<std::size_t>(settings.burnIn) >= years) {
+    why = "burn-in " + std::to_string(settings.burnIn) + " is not below the " +
+          CountOfYears(years) + " of the file";
+  } else {
+    return;
+  }
+  throw TundrelError("No years to report: " + why);
+}
+
+// The centroid series of one edge and its shifts from the burn-in year.
+void ComputeEdge(const RunSettings& settings, TPatches* patches, bool direction,
+                 std::unique_ptr<TCentroids>& centroids, std::unique_ptr<TCentroids>& shifts) {
+  centroids.reset(TCentroidTools::GetSubpopulationWeightedMeans(patches, settings.threshold,
+                                                                settings.axis, direction));
+  shifts.reset(TCentroidTools::GetRangeCoordShifts(centroids.get(), settings.burnIn));
+}
+
+TCentroids* Smooth(const RunSettings& settings, TCentroids* shifts) {
+  switch (settings.smoothing) {
+    case Smoothing::kMovingAverage:
+      return TCentroidTools::MovingAverage(shifts, settings.window);
+    case Smoothing::kMovingMedian:
+      return TCentroidTools::MedianSmoothing(shifts, settings.window);
+    case Smoothing::kExponential:
+      return TCentroidTools::ExponentialSmoothing(shifts, 2.0 / (settings.window + 1.0));
+    case Smoothing::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+// Replaces both shift series by their smoothed forms, north first. The median smoothing
+// reports its progress: each series is announced, and "Reassign" follows once its
+// smoothed form exists.
+void SmoothShifts(const RunSettings& settings, EdgeSeries& edges, const ProgressLine& progress) {
+  if (settings.smoothing == Smoothing::kNone)
+    return;
+  bool median = settings.smoothing == Smoothing::kMovingMedian;
+  struct Edge {
+    const char* announcement;
+    std::unique_ptr<TCentroids>& shifts;
+  };
+  for (const Edge& edge : {Edge{"Smooth the northern shifts", edges.northShifts},
+                           Edge{"Smooth the southern shifts", edges.southShifts}}) {
+    if (median)
+      progress(edge.announcement);
+    std::unique_ptr<TCentroids> smoothed(Smooth(settings, edge.shifts.get()));
+    if (median)
+      progress("Reassign");
+    edge.shifts = std::move(smoothed);
+  }
+}
+
+}  // namespace
+
+EdgeSeries ComputeEdgeRun(const RunSettings& settings, TPatches* patches,
+                          const ProgressLine& progress) {
+  TCentroidTools::YearSpan span = TCentroidTools::GetYearSpan(patches);
+  TCentroidTools::RequireYearSpanWithinLimit(span);
+  RequireYearsToReport(settings, patches, static_cast<std::size_t>(span.Count()));
+  EdgeSeries edges;
+  ComputeEdge(settings, patches, false, edges.southCentroids, edges.southShifts);
+  ComputeEdge(settings, patches, true, edges.northCentroids, edges.northShifts);
+  SmoothShifts(settings, edges, progress);
+  return edges;
+}
+
+long FirstReportYear(const RunSettings& settings, const EdgeSeries& edges) {
+  std::vector<long> years = edges.northShifts->GetYearList();
+  if (years.empty()) {
+    std::size_t totalYears = edges.northCentroids->GetYearList().size();
+    std::size_t shiftYears = totalYears - static_cast<std::size_t>(settings.burnIn);
+    throw TundrelError("No years to report: the smoothing window " +
+                       std::to_string(settings.window) + " is longer than the " +
+                       CountOfYears(shiftYears) + " of the shift series");
+  }
+  return years.front();
+}
+
+}  // namespace tundrel
