@@ -1,19 +1,22 @@
 // libFuzzer target: arbitrary bytes decoded into a table in long form (site, x, y, year,
-// abundance) and loaded by each form of LoadTable: sites by id, sites coded by position in
-// columns of doubles, and coded with columns of 32-bit integers where the bytes say, y
-// growing either way. Coordinates, years and abundances are any doubles (NaN, infinities,
-// subnormals, fractions, years beyond 32 bits), sites repeat years and rows come in any
-// order. The bytes also say when columns differ in length, codes fall outside the names or
-// a name is given twice.
+// abundance) and loaded by each form of LoadTable: sites by text id, sites coded by position
+// in columns of doubles, coded with columns of 32-bit integers where the bytes say, sites by
+// whole-number id, and sites by place without ids; y growing either way. Coordinates, years and
+// abundances are any doubles (NaN, infinities, subnormals, fractions, years beyond 32 bits), sites
+// repeat years and rows come in any order. The bytes also say when columns differ in length, codes
+// fall outside the names or a name is given twice.
 //
 // The table's validity is worked out here from the loader's rules: a valid table must load
 // into exactly its sites and years, an invalid one must throw TundrelError, and the id form
 // and the coded form of one table must agree, message for message. A loaded collection then
 // goes through the analysis of a run.
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -45,11 +48,19 @@ constexpr std::size_t kMaxRows = 512;
 
 enum Column { kX, kY, kYear, kAbundance, kColumns };
 
+enum Form { kById, kCoded, kCodedWithKinds, kByWholeId, kByPlace, kForms };
+
+// Whole-number ids of every width and sign, by site code.
+constexpr int kWholeIds[] = {7,  1024, 0,   -5,   2147483647, -2147483647 - 1, 10, 99,   100,
+                             -1, 3,    -10, 5000, 42,         123456789,       1,  -100, 8};
+
 // A table as the bytes describe it. Site codes may fall outside the names; the id form
 // names such a site by its code.
 struct Table {
   std::vector<std::string> names;
   std::vector<int> codes;
+  // The codes as whole-number ids, for that form.
+  std::vector<int> wholeIds;
   std::vector<double> columns[kColumns];
   // Which columns travel as 32-bit integers in the coded form with column kinds.
   bool whole[kColumns] = {};
@@ -87,7 +98,7 @@ int WholeNumber(FuzzBytes& bytes, Column column) {
   return column == kYear ? 2000 + kind / 4 : bytes.Small();
 }
 
-Table Decode(FuzzBytes& bytes, std::uint8_t form) {
+Table Decode(FuzzBytes& bytes, Form form) {
   Table table;
   std::uint8_t layout = bytes.Byte();
   std::size_t siteCount = 1 + layout % 16;
@@ -98,7 +109,7 @@ Table Decode(FuzzBytes& bytes, std::uint8_t form) {
   table.yGrows = layout & 0x20 ? YGrows::kNorthward : YGrows::kSouthward;
   std::uint8_t kinds = bytes.Byte();
   for (int column = 0; column < kColumns; ++column)
-    table.whole[column] = form == 2 && (kinds >> column & 1);
+    table.whole[column] = form >= kCodedWithKinds && (kinds >> column & 1);
   std::uint8_t resolution = bytes.Byte();
   table.resolution = resolution % 8 == 0 ? bytes.Number() : resolution % 8;
   while (!bytes.Empty() && table.codes.size() < kMaxRows) {
@@ -108,6 +119,7 @@ Table Decode(FuzzBytes& bytes, std::uint8_t form) {
     if (site % 16 == 15)
       code = site & 0x80 ? -1 : static_cast<int>(siteCount);
     table.codes.push_back(code);
+    table.wholeIds.push_back(kWholeIds[static_cast<std::size_t>(code + 1) % std::size(kWholeIds)]);
     for (int column = 0; column < kColumns; ++column) {
       double value;
       if (table.whole[column]) {
@@ -153,29 +165,49 @@ bool IsYear(double year) {
          year <= 2147483647.0;
 }
 
-Expected Expect(const Table& table, bool coded) {
+// The place as one key: 0 and -0 are one place.
+std::string PlaceKey(double x, double y) {
+  return std::to_string(x + 0.0) + " " + std::to_string(y + 0.0) + " " +
+         std::to_string(std::bit_cast<std::uint64_t>(x + 0.0)) + " " +
+         std::to_string(std::bit_cast<std::uint64_t>(y + 0.0));
+}
+
+// Which site a row is, by the form's rule; empty for a row whose site is bad input.
+std::string SiteKey(const Table& table, Form form, std::size_t row) {
+  int code = table.codes[row];
+  switch (form) {
+    case kById:
+      return NameOf(table, code);
+    case kCoded:
+    case kCodedWithKinds:
+      if (code < 0 || static_cast<std::size_t>(code) >= table.names.size())
+        return {};
+      return NameOf(table, code);
+    case kByWholeId:
+      return std::to_string(table.wholeIds[row]);
+    default:
+      return PlaceKey(table.columns[kX][row], table.columns[kY][row]);
+  }
+}
+
+Expected Expect(const Table& table, Form form) {
   Expected expected;
   std::size_t rows = table.codes.size();
   for (const auto& column : table.columns)
     expected.valid = expected.valid && column.size() == rows;
-  if (coded)
+  if (form == kCoded || form == kCodedWithKinds)
     expected.valid =
         expected.valid &&
         std::set<std::string>(table.names.begin(), table.names.end()).size() == table.names.size();
   std::set<std::pair<std::string, long>> seenYears;
   for (std::size_t row = 0; row < rows && expected.valid; ++row) {
-    int code = table.codes[row];
-    if (coded && (code < 0 || static_cast<std::size_t>(code) >= table.names.size())) {
-      expected.valid = false;
-      break;
-    }
     double x = table.columns[kX][row], y = table.columns[kY][row];
     double year = table.columns[kYear][row];
-    if (!std::isfinite(x) || !std::isfinite(y) || !IsYear(year)) {
+    std::string name = SiteKey(table, form, row);
+    if (name.empty() || !std::isfinite(x) || !std::isfinite(y) || !IsYear(year)) {
       expected.valid = false;
       break;
     }
-    std::string name = NameOf(table, code);
     Expected::Site& site = expected.sites[name];
     if (!site.seen) {
       site.x = x;
@@ -197,16 +229,50 @@ Expected Expect(const Table& table, bool coded) {
   return expected;
 }
 
-void CheckAgainst(const Expected& expected, TPatches& patches, YGrows yGrows) {
+// The loaded patches by the key of their site. Whole-number ids are named by their digits,
+// so that names sort as the ids do among ids of one sign; places by their rank from the
+// north and then from the west.
+std::map<std::string, TPatch*> PatchesBySite(TPatches& patches, Form form, YGrows yGrows) {
+  std::map<std::string, TPatch*> bySite;
+  TPatch* previous = nullptr;
+  for (const auto& [name, patch] : patches.GetPatchMap()) {
+    std::string key = name;
+    if (form == kByWholeId) {
+      long id = std::strtol(name.c_str(), nullptr, 10);
+      key = std::to_string(id);
+      if (previous != nullptr && id >= 0)
+        Require(std::strtol(previous->GetName().c_str(), nullptr, 10) < id,
+                "whole-number ids out of their order");
+    } else if (form == kByPlace) {
+      double y = yGrows == YGrows::kNorthward ? -patch->GetY() : patch->GetY();
+      key = PlaceKey(patch->GetX(), y);
+      if (previous != nullptr)
+        Require(previous->GetY() < patch->GetY() ||
+                    (previous->GetY() == patch->GetY() && previous->GetX() < patch->GetX()),
+                "places out of their order from the north");
+    }
+    Require(bySite.emplace(key, patch).second, "two patches for one site");
+    previous = patch;
+  }
+  return bySite;
+}
+
+void CheckAgainst(const Expected& expected, TPatches& patches, Form form, YGrows yGrows) {
   Require(patches.GetNumPatches() == static_cast<long>(expected.sites.size()),
           "a patch for each site with rows");
+  std::map<std::string, TPatch*> bySite = PatchesBySite(patches, form, yGrows);
   for (const auto& [name, site] : expected.sites) {
-    TPatch* patch = patches.GetPatchMap().count(name) ? patches.GetPatch(name) : nullptr;
-    Require(patch != nullptr, "a site without its patch");
+    auto found = bySite.find(name);
+    Require(found != bySite.end(), "a site without its patch");
+    TPatch* patch = found->second;
     double y = yGrows == YGrows::kNorthward ? -site.y : site.y;
-    // The first row's place, as given: 0 and -0 are one place, but the patch keeps the first.
-    Require(SameBits(patch->GetX(), site.x) && SameBits(patch->GetY(), y),
-            "a patch away from its site's place");
+    // The first row's place, as given: 0 and -0 are one place, but a site with an id keeps
+    // the first row's.
+    if (form == kByPlace)
+      Require(patch->GetX() == site.x && patch->GetY() == y, "a patch away from its place");
+    else
+      Require(SameBits(patch->GetX(), site.x) && SameBits(patch->GetY(), y),
+              "a patch away from its site's place");
     const TPatch::YearPopulations& years = patch->GetPopulations();
     Require(years.size() == site.populations.size(), "a patch with other years than its rows");
     auto entry = site.populations.begin();
@@ -264,11 +330,17 @@ Loaded LoadCoded(const Table& table, const std::vector<std::string>& names,
   });
 }
 
-Loaded LoadWithKinds(const Table& table) {
+Loaded LoadWithKinds(const Table& table, Form form) {
   return Try([&] {
-    return TTableLoader::LoadTable(table.names, table.codes, ColumnOf(table, kX),
-                                   ColumnOf(table, kY), ColumnOf(table, kYear),
-                                   ColumnOf(table, kAbundance), table.resolution, table.yGrows);
+    TableColumn x = ColumnOf(table, kX), y = ColumnOf(table, kY);
+    TableColumn years = ColumnOf(table, kYear), abundance = ColumnOf(table, kAbundance);
+    if (form == kByWholeId)
+      return TTableLoader::LoadTable(table.wholeIds, x, y, years, abundance, table.resolution,
+                                     table.yGrows);
+    if (form == kByPlace)
+      return TTableLoader::LoadTable(x, y, years, abundance, table.resolution, table.yGrows);
+    return TTableLoader::LoadTable(table.names, table.codes, x, y, years, abundance,
+                                   table.resolution, table.yGrows);
   });
 }
 
@@ -292,30 +364,27 @@ void CompareIdAndCodedForms(const std::vector<std::string>& ids, const Table& ta
     Fault("id form: \"" + byId.error + "\", coded form: \"" + coded.error + "\"");
 }
 
-Loaded LoadChecked(const Table& table, std::uint8_t form) {
+Loaded LoadChecked(const Table& table, Form form) {
   Loaded loaded;
-  Expected expected;
   YGrows yGrows = YGrows::kSouthward;
-  if (form == 0) {
+  if (form == kById) {
     std::vector<std::string> ids = SiteIds(table);
     loaded = LoadById(table, ids);
     CompareIdAndCodedForms(ids, table, loaded);
-    expected = Expect(table, false);
-  } else if (form == 1) {
+  } else if (form == kCoded) {
     loaded = LoadCoded(table, table.names, table.codes);
-    expected = Expect(table, true);
   } else {
-    loaded = LoadWithKinds(table);
-    expected = Expect(table, true);
+    loaded = LoadWithKinds(table, form);
     yGrows = table.yGrows;
   }
+  Expected expected = Expect(table, form);
   if (!expected.valid) {
     Require(loaded.patches == nullptr, "a bad table loaded");
     return loaded;
   }
   if (loaded.patches == nullptr)
     Fault("a good table was refused: " + loaded.error);
-  CheckAgainst(expected, *loaded.patches, yGrows);
+  CheckAgainst(expected, *loaded.patches, form, yGrows);
   Require(SameBits(loaded.patches->GetResolution(), table.resolution), "the resolution changed");
   return loaded;
 }
@@ -325,7 +394,7 @@ Loaded LoadChecked(const Table& table, std::uint8_t form) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzBytes bytes(data, size);
   std::uint8_t head = bytes.Byte();
-  std::uint8_t form = head % 3;
+  auto form = static_cast<Form>(head % kForms);
   fuzz::Settings settings;
   settings.axis = head & 0x10 ? 'X' : 'Y';
   settings.cleaning = head >> 5 & 1 ? 2 : 0;
