@@ -40,7 +40,13 @@ centroids <- function(x, start_year, weighted = TRUE, on_error = c("stop", "warn
 centroid_worker <- function(weighted) {
   force(weighted)
   function(source) {
-    rows <- from_library(centroids_of(ready_source(source), weighted))
+    rows <- from_library(if (is.null(source$file)) {
+      table <- table_args(source)
+      table_centroids(table$site, table$site_names, table$x, table$y, table$year,
+                      table$abundance, source$resolution, weighted)
+    } else {
+      file_centroids(source$file, source$start_year, weighted)
+    })
     new_data_frame(c(list(file = rep(source$label, length(rows$year))), rows))
   }
 }
@@ -74,7 +80,13 @@ mcp_areas <- function(x, start_year, on_error = c("stop", "warn"), chunk_size = 
 }
 
 mcp_area_worker <- function(source) {
-  rows <- from_library(mcp_areas_of(ready_source(source)))
+  rows <- from_library(if (is.null(source$file)) {
+    table <- table_args(source)
+    table_mcp_areas(table$site, table$site_names, table$x, table$y, table$year,
+                    table$abundance, source$resolution)
+  } else {
+    file_mcp_areas(source$file, source$start_year)
+  })
   new_data_frame(list(
     file = rep(source$label, length(rows$year)),
     year = rows$year,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "geometry/Orientation.hpp"
+#include "util/Listing.hpp"
 #include "util/NaNLastOrder.hpp"
 
 namespace tundrel {
@@ -116,11 +117,7 @@ std::vector<TPoint*> FindConvexHull(std::vector<TPoint*> points) {
   ring.reserve(corners.size());
   for (TPoint* corner : corners)
     ring.emplace_back(corner->Clone());
-  std::vector<TPoint*> result;
-  result.reserve(ring.size());
-  for (auto& corner : ring)
-    result.push_back(corner.release());
-  return result;
+  return ReleasePoints(ring);
 }
 
 }  // namespace TPointTools
