@@ -162,9 +162,10 @@ if (!is.null(index)) {
 
 if (!is.null(screenshots)) {
   dir.create(screenshots, showWarnings = FALSE, recursive = TRUE)
+  screenshots <- normalizePath(screenshots)
   shots <- c(home = "index.html", `getting-started` = "articles/getting-started.html")
   for (name in names(shots)) {
-    file <- normalizePath(file.path(screenshots, paste0("site-", name, ".png")), mustWork = FALSE)
+    file <- file.path(screenshots, paste0("site-", name, ".png"))
     browse(shots[[name]], "--hide-scrollbars", "--window-size=1200,1400",
            "--virtual-time-budget=5000", paste0("--screenshot=", file))
     cat("Screenshot:", file, "\n")
