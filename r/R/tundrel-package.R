@@ -9,7 +9,7 @@
 #' * [range_edges()] gives the rows of the program's report: the centre of each
 #'   range edge and its shift since the reference year, per year; also for any
 #'   abundance table in long form and for rasters with one layer per year.
-#' * [centroids()] and [mcp_areas()] give the whole population's centre and the
+#' * [population_centroids()] and [mcp_areas()] give the whole population's centre and the
 #'   area of its minimum convex polygon per year.
 #' * [tundrel_run()] runs the program itself, in the R session.
 #'

@@ -17,7 +17,7 @@ command-line program.
 \item \code{\link[=range_edges]{range_edges()}} gives the rows of the program's report: the centre of each
 range edge and its shift since the reference year, per year; also for any
 abundance table in long form and for rasters with one layer per year.
-\item \code{\link[=centroids]{centroids()}} and \code{\link[=mcp_areas]{mcp_areas()}} give the whole population's centre and the
+\item \code{\link[=population_centroids]{population_centroids()}} and \code{\link[=mcp_areas]{mcp_areas()}} give the whole population's centre and the
 area of its minimum convex polygon per year.
 \item \code{\link[=tundrel_run]{tundrel_run()}} runs the program itself, in the R session.
 }
