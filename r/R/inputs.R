@@ -134,9 +134,9 @@ list_sources <- function(data, given) {
 raster_source <- function(raster, given) {
   label <- if (is.null(given$label)) "data" else check_labels(given$label, 1, "raster")
   years <- layer_years(raster, given$years)
+  resolution <- raster_resolution(raster, given$resolution)
   c(raster_table(raster, years, label),
-    list(resolution = raster_resolution(raster, given$resolution),
-         y_grows = check_y_grows(given$y_grows)))
+    list(resolution = resolution, y_grows = check_y_grows(given$y_grows)))
 }
 
 check_resolution <- function(resolution) {

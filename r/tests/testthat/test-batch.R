@@ -7,14 +7,17 @@ test_that("rows come file by file in the order given, each as the file alone giv
   files <- c(b, example_file(), a, b)
   edges <- range_edges(files, 1990, burn_in = 1, chunk_size = 3)
   expect_s3_class(edges, "tundrel_edges")
-  expect_equal(edges, do.call(rbind, lapply(files, range_edges, start_year = 1990, burn_in = 1)),
-               tolerance = 0)
+  alone <- lapply(files, range_edges, start_year = 1990, burn_in = 1)
+  expect_identical(rows_of(edges), do.call(rbind, lapply(alone, rows_of)))
   expect_identical(rle(edges$file)$values, files)
+  # The same file twice is two runs.
+  expect_identical(edges$run, rep(seq_along(files), vapply(alone, nrow, 0L)))
 
-  for (toolkit in list(centroids, mcp_areas)) {
+  for (toolkit in list(population_centroids, mcp_areas)) {
     rows <- toolkit(files, 1990)
-    alone <- lapply(files, function(file) as.data.frame(toolkit(read_mp(file, 1990))))
-    expect_equal(rows, do.call(rbind, alone), tolerance = 0)
+    alone <- lapply(files, function(file) rows_of(toolkit(read_mp(file, 1990))))
+    expect_identical(rows_of(rows), do.call(rbind, alone))
+    expect_identical(unique(rows$run), seq_along(files))
   }
 })
 
@@ -43,9 +46,11 @@ test_that("a file that fails stops the batch naming it, or is left out with a wa
     }
   )
   failed <- attr(edges, "failed")
-  expect_identical(failed, data.frame(file = c(truncated, missing, short), message = messages))
+  expect_identical(failed, data.frame(run = c(2L, 4L, 5L), file = c(truncated, missing, short),
+                                      message = messages))
   expect_identical(warnings, paste0("left out ", failed$file, ": ", failed$message))
-  expect_equal(edges, range_edges(c(good, good), 1990, burn_in = 5), ignore_attr = "failed")
+  expect_identical(rows_of(edges), rows_of(range_edges(c(good, good), 1990, burn_in = 5)))
+  expect_identical(unique(edges$run), c(1L, 3L))
 
   # Nothing left: a table without rows, with every column and the failures.
   none <- suppressWarnings(range_edges(c(missing, truncated), 1990, on_error = "warn"))
@@ -55,7 +60,7 @@ test_that("a file that fails stops the batch naming it, or is left out with a wa
 
   expect_no_warning(valid <- range_edges(c(good, good), 1990, on_error = "warn"))
   expect_null(attr(valid, "failed"))
-  expect_identical(attr(suppressWarnings(centroids(files, 1990, on_error = "warn")), "failed")$file,
+  expect_identical(attr(suppressWarnings(population_centroids(files, 1990, on_error = "warn")), "failed")$file,
                    c(truncated, missing))
 })
 
@@ -64,7 +69,7 @@ test_that("a multisession plan gives exactly what the sequential one gives", {
   files <- c(files, file.path(tempdir(), "absent.mp"))
   sequential <- suppressWarnings(list(
     range_edges(files, 2000, smoothing = "exp", window = 3, on_error = "warn"),
-    centroids(files, 2000, on_error = "warn"),
+    population_centroids(files, 2000, on_error = "warn"),
     mcp_areas(files, 2000, on_error = "warn")
   ))
   old_plan <- future::plan(future::multisession, workers = 2)
@@ -76,7 +81,7 @@ test_that("a multisession plan gives exactly what the sequential one gives", {
     options(progressr.enable = progress)
     parallel <- suppressWarnings(list(
       range_edges(files, 2000, smoothing = "exp", window = 3, on_error = "warn", chunk_size = 2),
-      centroids(files, 2000, on_error = "warn", chunk_size = 1),
+      population_centroids(files, 2000, on_error = "warn", chunk_size = 1),
       mcp_areas(files, 2000, on_error = "warn")
     ))
     expect_identical(parallel, sequential)

@@ -1,24 +1,5 @@
 # The plot, drawn to a PNG device; the device's display list tells which lines were drawn.
 
-drawn_lines <- function(draw) {
-  path <- tempfile(fileext = ".png")
-  grDevices::png(path)
-  on.exit(unlink(path))
-  grDevices::dev.control("enable")
-  draw
-  recorded <- grDevices::recordPlot()
-  grDevices::dev.off()
-  calls <- Filter(function(entry) {
-    identical(entry[[2]][[1]]$name, "C_plotXY") && identical(entry[[2]][[3]], "l")
-  }, recorded[[1]])
-  # C_plotXY's arguments: the points, type, pch, lty, col, bg, cex, lwd.
-  lapply(calls, function(entry) {
-    # The colour without its transparency, as #RRGGBB.
-    colour <- grDevices::rgb(t(grDevices::col2rgb(entry[[2]][[6]])), maxColorValue = 255)
-    list(points = length(entry[[2]][[2]]$x), col = colour, lwd = entry[[2]][[9]])
-  })
-}
-
 test_that("one file: a line per edge in its colour, over every year", {
   edges <- range_edges(example_file(), 1990)
   lines <- drawn_lines(plot(edges))
@@ -41,5 +22,6 @@ test_that("the y label gives the unit: km only when the resolution is not 1", {
   in_units <- range_edges(write_mp(patches = 10, years = 5, seed = 3, resolution = 0)$path, 1990)
   expect_identical(value_label(in_km, "shift_y_km"), "Shift in y (km, northward > 0)")
   expect_identical(value_label(in_units, "shift_y_km"), "Shift in y (coordinate units, northward > 0)")
-  expect_identical(value_label(in_km, "shift_x"), "Shift in x (coordinate units)")
+  expect_identical(value_label(in_km, "shift_north_km"), "Shift north (km, northward > 0)")
+  expect_identical(value_label(in_km, "shift_x"), "Shift in x (coordinate units, westward > 0)")
 })
