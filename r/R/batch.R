@@ -65,14 +65,20 @@ run_chunks <- function(inputs, worker, progress, chunk_size) {
   for (k in seq_along(chunks)) {
     job <- list(run = run_chunk, inputs = inputs[chunks[[k]]], worker = worker,
                 progress = progress)
-    futures[[k]] <- future::future(
-      quote(job$run(job)), substitute = FALSE, globals = list(job = job),
-      packages = "tundrel", seed = FALSE, label = paste0("tundrel-", k)
-    )
+    launch <- function() {
+      future::future(quote(job$run(job)), substitute = FALSE, globals = list(job = job),
+                     packages = "tundrel", seed = FALSE, label = paste0("tundrel-", k))
+    }
+    # A worker that died in an earlier call fails the launch of a future on it.
+    futures[[k]] <- tryCatch(launch(), FutureError = function(e) {
+      restart_workers()
+      launch()
+    })
     batch_state$futures[[k]] <- futures[[k]]
   }
   outcomes <- vector("list", length(inputs))
   pending <- seq_along(chunks)
+  died <- FALSE
   polling <- isTRUE(getOption("progressr.enable", interactive()))
   while (length(pending) > 0) {
     done <- if (polling) {
@@ -82,6 +88,7 @@ run_chunks <- function(inputs, worker, progress, chunk_size) {
     }
     for (k in done) {
       outcomes[chunks[[k]]] <- chunk_value(futures[[k]], length(chunks[[k]]))
+      died <- died || !is.null(outcomes[[chunks[[k]][1]]]$died)
     }
     pending <- setdiff(pending, done)
     if (length(pending) > 0 && length(done) == 0) {
@@ -89,6 +96,10 @@ run_chunks <- function(inputs, worker, progress, chunk_size) {
     }
   }
   batch_state$futures <- NULL
+  if (died) {
+    # The plan still counts the dead worker: a new one takes its place for the next call.
+    restart_workers()
+  }
   outcomes
 }
 
@@ -104,8 +115,9 @@ chunk_value <- function(future, size) {
       "the worker process running this input's chunk stopped before it returned (killed, ",
       "or out of memory?): ", conditionMessage(e)
     )
-    rep(list(list(message = reason, class = c("tundrel_worker_error", "tundrel_error",
-                                               "error", "condition"))), size)
+    rep(list(list(message = reason, died = TRUE,
+                  class = c("tundrel_worker_error", "tundrel_error", "error", "condition"))),
+        size)
   })
 }
 
@@ -122,10 +134,17 @@ restart_if_interrupted <- function() {
   batch_state$futures <- NULL
   running <- vapply(abandoned, function(future) !chunk_resolved(future), logical(1))
   if (any(running)) {
-    strategy <- future::plan("list")
-    future::plan(future::sequential)
-    future::plan(strategy)
+    restart_workers()
   }
+  invisible()
+}
+
+# The same plan again, with new workers: setting a plan shuts down the workers of the one
+# before, which leave once they finish what they are computing.
+restart_workers <- function() {
+  strategy <- future::plan("list")
+  future::plan(future::sequential)
+  future::plan(strategy)
   invisible()
 }
 

@@ -103,7 +103,8 @@ plot.tundrel_centroids <- function(x, col = "#2166ac", xlab = "x", ylab = NULL, 
   south <- identical(attr(x, "settings")$y_grows, "south")
   ylim <- value_range(x$y)
   graphics::plot(
-    value_range(x$x), if (south) rev(ylim) else ylim, type = "n", asp = 1, xlab = xlab,
+    value_range(x$x), ylim, ylim = if (south) rev(ylim) else ylim, type = "n", asp = 1,
+    xlab = xlab,
     ylab = if (is.null(ylab)) paste0("y (", if (south) "north is up, y grows down" else "north is up", ")") else ylab,
     main = main, ...
   )

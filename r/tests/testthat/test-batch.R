@@ -128,3 +128,68 @@ test_that("a new process reuses the memory of one file for the next", {
   faults <- as.numeric(system2(rscript, c(shQuote(script), shQuote(path)), stdout = TRUE))
   expect_lt(faults, 300)
 })
+
+# A worker for run_batch() that turns a word into a row. It kills its own process on
+# "die", as a worker killed from outside or out of memory would end; on a path, it sleeps
+# half a minute and then writes that file.
+word_worker <- function(word) {
+  if (word == "die") tools::pskill(Sys.getpid())
+  if (grepl("/", word, fixed = TRUE)) {
+    Sys.sleep(30)
+    file.create(word)
+  }
+  data.frame(file = word, year = 1L)
+}
+
+test_that("a worker that dies fails only its chunk, and the next call needs no new plan", {
+  old_plan <- future::plan(future::multisession, workers = 2)
+  on.exit(future::plan(old_plan), add = TRUE)
+  words <- c("a", "die", "b", "c")
+  warnings <- character()
+  rows <- withCallingHandlers(
+    run_batch(as.list(words), words, word_worker, empty = NULL, on_error = "warn",
+              chunk_size = 2),
+    warning = function(w) {
+      warnings <<- c(warnings, conditionMessage(w))
+      invokeRestart("muffleWarning")
+    }
+  )
+  expect_length(warnings, 2)
+  expect_match(warnings, "^left out (a|die): the worker process running this input's chunk stopped",
+               all = TRUE)
+  expect_identical(rows$file, c("b", "c"))
+  expect_identical(rows$run, 3:4)
+  expect_identical(attr(rows, "failed")$file, c("a", "die"))
+  stopped <- tryCatch(run_batch(as.list(words), words, word_worker, NULL, "stop", 2),
+                      error = function(e) e)
+  expect_s3_class(stopped, c("tundrel_worker_error", "tundrel_error"))
+  expect_match(conditionMessage(stopped), "^a: the worker process")
+  valley <- example_file()
+  expect_identical(rows_of(range_edges(c(valley, valley), 1990)),
+                   rows_of(range_edges(c(valley, valley), 1990, chunk_size = 1)))
+})
+
+test_that("after an interrupted batch, the next call does not wait for its chunks", {
+  old_plan <- future::plan(future::multisession, workers = 2)
+  on.exit(future::plan(old_plan), add = TRUE)
+  old_options <- options(progressr.enable = TRUE)
+  on.exit(options(old_options), add = TRUE)
+  # The first progress step interrupts the session while the "slow" chunk runs, as
+  # Ctrl-C would.
+  interrupt <- structure(class = c("interrupt", "condition"), list(message = "", call = NULL))
+  slow <- tempfile()
+  tryCatch(
+    withCallingHandlers(
+      run_batch(list("a", slow), c("a", "slow"), word_worker, NULL, "stop", 1),
+      progression = function(p) if (identical(p$type, "update")) signalCondition(interrupt)
+    ),
+    interrupt = function(i) NULL
+  )
+  abandoned <- Filter(Negate(is.null), batch_state$futures)
+  expect_length(abandoned, 2)
+  valley <- example_file()
+  edges <- range_edges(c(valley, valley), 1990)
+  expect_identical(unique(edges$run), 1:2)
+  # The call came back before the slow chunk was done: it did not wait for it.
+  expect_false(file.exists(slow))
+})
