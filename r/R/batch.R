@@ -72,8 +72,8 @@ run_chunks <- function(inputs, worker, progress, chunk_size) {
     # A worker that died in an earlier call fails the launch of a future on it.
     futures[[k]] <- tryCatch(launch(), FutureError = function(e) {
       restart_workers()
-      launch()
-    })
+      tryCatch(launch(), error = launch_error)
+    }, error = launch_error)
     batch_state$futures[[k]] <- futures[[k]]
   }
   outcomes <- vector("list", length(inputs))
@@ -103,6 +103,14 @@ run_chunks <- function(inputs, worker, progress, chunk_size) {
   outcomes
 }
 
+launch_error <- function(e) {
+  stop(tundrel_condition(paste0(
+    "A future for a chunk of inputs could not be started under the plan set with ",
+    "future::plan(): ", conditionMessage(e), " Check the plan (or set ",
+    "future::plan(future::sequential)) and run the call again."
+  ), "tundrel_worker_error"))
+}
+
 # A dead worker makes resolved() and value() raise a FutureError: the chunk is done, and
 # its value says why it failed.
 chunk_resolved <- function(future) {
@@ -112,8 +120,10 @@ chunk_resolved <- function(future) {
 chunk_value <- function(future, size) {
   tryCatch(future::value(future), error = function(e) {
     reason <- paste0(
-      "the worker process running this input's chunk stopped before it returned (killed, ",
-      "or out of memory?): ", conditionMessage(e)
+      "the worker running this input's chunk failed before it returned (a worker process ",
+      "killed or out of memory, or one that cannot load tundrel). Run the failed inputs ",
+      "again, with more memory or a smaller chunk_size if a worker ran out. The future ",
+      "framework said: ", conditionMessage(e)
     )
     rep(list(list(message = reason, died = TRUE,
                   class = c("tundrel_worker_error", "tundrel_error", "error", "condition"))),

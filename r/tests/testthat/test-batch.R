@@ -155,7 +155,7 @@ test_that("a worker that dies fails only its chunk, and the next call needs no n
     }
   )
   expect_length(warnings, 2)
-  expect_match(warnings, "^left out (a|die): the worker process running this input's chunk stopped",
+  expect_match(warnings, "^left out (a|die): the worker running this input's chunk failed before it returned",
                all = TRUE)
   expect_identical(rows$file, c("b", "c"))
   expect_identical(rows$run, 3:4)
@@ -163,7 +163,7 @@ test_that("a worker that dies fails only its chunk, and the next call needs no n
   stopped <- tryCatch(run_batch(as.list(words), words, word_worker, NULL, "stop", 2),
                       error = function(e) e)
   expect_s3_class(stopped, c("tundrel_worker_error", "tundrel_error"))
-  expect_match(conditionMessage(stopped), "^a: the worker process")
+  expect_match(conditionMessage(stopped), "^a: the worker running this input's chunk failed")
   valley <- example_file()
   expect_identical(rows_of(range_edges(c(valley, valley), 1990)),
                    rows_of(range_edges(c(valley, valley), 1990, chunk_size = 1)))
