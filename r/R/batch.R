@@ -8,12 +8,13 @@
 # inputs in messages and in the `failed` table; `empty` is the result when none succeeds.
 run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
   progress <- progressr::progressor(steps = length(inputs))
+  session <- Sys.getpid()
   outcomes <- if (length(inputs) == 1 || inherits(future::plan(), "sequential")) {
     # One input, or no workers: a future would only add its set-up, some milliseconds a
     # call, as long again as the call itself on a small file.
-    lapply(inputs, run_one, worker = worker, progress = progress)
+    lapply(inputs, run_one, worker = worker, progress = progress, session = session)
   } else {
-    run_chunks(inputs, worker, progress, chunk_size)
+    run_chunks(inputs, worker, progress, session, chunk_size)
   }
   failed <- which(vapply(outcomes, function(outcome) is.null(outcome$value), logical(1)))
   if (length(failed) > 0 && on_error == "stop") {
@@ -51,7 +52,7 @@ run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
 # on each chunk's result in turn instead, asleep, and costs the workers nothing.
 # A chunk whose worker dies fails each of its inputs with a tundrel_worker_error; the
 # other chunks' results are kept.
-run_chunks <- function(inputs, worker, progress, chunk_size) {
+run_chunks <- function(inputs, worker, progress, session, chunk_size) {
   restart_if_interrupted()
   count <- if (is.null(chunk_size)) {
     min(length(inputs), future::nbrOfWorkers())
@@ -64,7 +65,7 @@ run_chunks <- function(inputs, worker, progress, chunk_size) {
   batch_state$futures <- futures
   for (k in seq_along(chunks)) {
     job <- list(run = run_chunk, inputs = inputs[chunks[[k]]], worker = worker,
-                progress = progress)
+                progress = progress, session = session)
     launch <- function() {
       future::future(quote(job$run(job)), substitute = FALSE, globals = list(job = job),
                      packages = "tundrel", seed = FALSE, label = paste0("tundrel-", k))
@@ -160,18 +161,39 @@ restart_workers <- function() {
 
 # One future's chunk: one global, so the future sends one object to its worker.
 run_chunk <- function(job) {
-  lapply(job$inputs, run_one, worker = job$worker, progress = job$progress)
+  lapply(job$inputs, run_one, worker = job$worker, progress = job$progress,
+         session = job$session)
 }
 
 # One input of a batch, on whichever process runs it: the worker's data frame, or the
 # error's message and class. Only those travel back: a condition's call can hold the input.
-run_one <- function(input, worker, progress) {
+# `session` is the process id of the session that started the batch.
+run_one <- function(input, worker, progress, session) {
+  if (!identical(Sys.getpid(), session)) {
+    settle_worker()
+  }
   outcome <- tryCatch(
     list(value = worker(input)),
     error = function(e) list(message = conditionMessage(e), class = class(e))
   )
   progress()
   outcome
+}
+
+# A new process hands the memory of each file back to the system and faults it in again
+# for the next, where a long-running R session, which has freed large vectors before,
+# keeps it. One block of 16 MiB taken and freed brings a worker process to that state
+# (see settle_heap() in the glue). Only processes that run the package's batches do this,
+# once each: the user's own session is left as it is.
+worker_state <- new.env(parent = emptyenv())
+worker_state$settled <- FALSE
+
+settle_worker <- function() {
+  if (!worker_state$settled) {
+    settle_heap()
+    worker_state$settled <- TRUE
+  }
+  invisible()
 }
 
 # The error of an input that failed, of its own class (tundrel_error or a subclass for the
