@@ -126,10 +126,11 @@ test_that("a batch worker reuses the memory of one file for the next", {
   environment(faults_of_second_file) <- globalenv()
   old_plan <- future::plan(future::multisession, workers = 2)
   on.exit(future::plan(old_plan), add = TRUE)
-  measured <- run_batch(list(path), path, faults_of_second_file, empty = NULL,
+  # Two inputs, one for each worker: a single input runs in the session.
+  measured <- run_batch(list(path, path), c(path, path), faults_of_second_file, empty = NULL,
                         on_error = "stop", chunk_size = NULL)
-  expect_false(measured$worker == Sys.getpid())
-  expect_lt(measured$faults, 300)
+  expect_false(any(measured$worker == Sys.getpid()))
+  expect_lt(max(measured$faults), 300)
 })
 
 # A worker for run_batch() that turns a word into a row. It kills its own process on
