@@ -99,7 +99,7 @@ result_header <- function(x) {
   lines <- paste0("# ", title, " ", what, years, ": ", nrow(x), plural(nrow(x), " row"))
   settings_text <- describe_settings(settings)
   if (nzchar(settings_text)) {
-    lines <- c(lines, paste0("# ", settings_text))
+    lines <- c(lines, strwrap(settings_text, width = getOption("width") - 2, prefix = "# "))
   }
   if ("file" %in% names(x) && count > 0) {
     first <- !duplicated(runs)
@@ -107,7 +107,8 @@ result_header <- function(x) {
     if (length(files) > 6) {
       files <- c(files[1:5], paste0("... (", length(files) - 5, " more)"))
     }
-    lines <- c(lines, paste0("# Runs: ", paste(files, collapse = ", ")))
+    lines <- c(lines, strwrap(paste("Runs:", paste(files, collapse = ", ")),
+                              width = getOption("width") - 2, prefix = "# "))
   }
   lines
 }

@@ -55,8 +55,9 @@ test_that("every result prints a header of its inputs, years and settings, no pa
   edges <- range_edges(c(valley, valley), 1990, burn_in = 5)
   shown <- capture.output(print(edges))
   expect_identical(shown[1], "# Range edges of 2 runs, 1995 to 2019: 100 rows")
-  expect_match(shown[2], "start_year 1990, axis \"Y\", threshold 0.1, burn_in 5", fixed = TRUE)
-  expect_identical(shown[3], "# Runs: 1 = valley.mp, 2 = valley.mp")
+  header <- paste(shown[startsWith(shown, "# ")], collapse = " ")
+  expect_match(header, "start_year 1990, axis \"Y\", threshold 0.1, burn_in 5", fixed = TRUE)
+  expect_true("# Runs: 1 = valley.mp, 2 = valley.mp" %in% shown)
   expect_false(any(grepl(dirname(valley), shown, fixed = TRUE)))
   expect_match(shown[length(shown)], "# 90 more rows: print(x, n = Inf) shows all", fixed = TRUE)
   titles <- list(
