@@ -212,8 +212,8 @@ input_error <- function(outcome, label, several) {
 # Binds parts with the same columns, in order, far faster than rbind() for a thousand
 # small parts; unlist() keeps factors with their levels.
 bind_parts <- function(parts) {
-  if (length(parts) == 0) {
-    return(NULL)
+  if (length(parts) <= 1) {
+    return(if (length(parts) == 1) parts[[1]])
   }
   columns <- names(parts[[1]])
   bound <- lapply(columns, function(column) {

@@ -36,5 +36,8 @@ not_mp_error <- function(file) {
 # A data frame from equally long columns, without data.frame()'s checks and copies.
 new_data_frame <- function(columns) {
   n <- if (length(columns) > 0) length(columns[[1]]) else 0L
-  structure(columns, class = "data.frame", row.names = c(NA_integer_, -n))
+  # attr<- rather than structure(), which costs more than the rest for a small file.
+  attr(columns, "row.names") <- c(NA_integer_, -n)
+  class(columns) <- "data.frame"
+  columns
 }

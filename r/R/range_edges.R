@@ -254,6 +254,9 @@ edges_method <- function(data, start_year, axis = "Y", threshold = 0.1, burn_in 
   edges <- run_batch(inputs$sources, inputs$labels, edge_worker(settings),
                      empty = edge_table(character(0), empty_edge_rows, settings$axis, "south"),
                      on_error, chunk_size)
+  # Added once to the bound rows: each file's part binds faster without them.
+  edges$shift_east_km <- -edges$shift_x_km
+  edges$shift_north_km <- edges$shift_y_km
   new_result(edges, "tundrel_edges", c(
     list(start_year = inputs$start_year, y_grows = inputs$y_grows),
     settings
@@ -330,17 +333,18 @@ edge_table <- function(label, rows, axis, y_grows) {
   }
   shift_x_km <- rows$shift_x * rows$resolution
   shift_y_km <- rows$shift_y * rows$resolution
+  edge <- rows$edge
+  attr(edge, "levels") <- edge_names(axis)
+  class(edge) <- "factor"
   new_data_frame(list(
     file = rep(label, length(rows$year)),
     year = rows$year,
-    edge = structure(rows$edge, levels = edge_names(axis), class = "factor"),
+    edge = edge,
     x = rows$x,
     y = rows$y,
     shift_x = rows$shift_x,
     shift_y = rows$shift_y,
     shift_x_km = shift_x_km,
-    shift_y_km = shift_y_km,
-    shift_east_km = -shift_x_km,
-    shift_north_km = shift_y_km
+    shift_y_km = shift_y_km
   ))
 }
