@@ -9,9 +9,13 @@
 run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
   progress <- progressr::progressor(steps = length(inputs))
   session <- Sys.getpid()
-  outcomes <- if (length(inputs) == 1 || inherits(future::plan(), "sequential")) {
-    # One input, or no workers: a future would only add its set-up, some milliseconds a
-    # call, as long again as the call itself on a small file.
+  plan <- future::plan()
+  local <- inherits(plan, "sequential") ||
+    (length(inputs) == 1 && inherits(plan, c("multisession", "multicore")))
+  outcomes <- if (local) {
+    # No workers, or one input for workers on this machine: a future would only add its
+    # set-up, some milliseconds a call, as long again as the call itself on a small file.
+    # Under a plan of remote workers (Slurm jobs, say) one input still goes to them.
     lapply(inputs, run_one, worker = worker, progress = progress, session = session)
   } else {
     run_chunks(inputs, worker, progress, session, chunk_size)
