@@ -213,9 +213,9 @@
 #' # A table: counts on a grid of 1 km cells (x and y in metres, y growing
 #' # north) whose population moves north by 300 m a year.
 #' set.seed(1)
-#' counts <- expand.grid(x = seq(500, 9500, 1000), y = seq(500, 9500, 1000),
+#' counts <- expand.grid(x = seq(500, 9500, 1000), y = seq(500, 19500, 1000),
 #'                       year = 2001:2010)
-#' optimum <- 2000 + 300 * (counts$year - 2001)
+#' optimum <- 6000 + 300 * (counts$year - 2001)
 #' counts$abundance <- rpois(nrow(counts), 50 * exp(-((counts$y - optimum) / 2500)^2))
 #' edges <- range_edges(counts, resolution = 0.001)
 #' edges[edges$year == 2010, c("edge", "y", "shift_y_km")]
