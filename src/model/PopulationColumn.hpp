@@ -8,39 +8,36 @@
 
 namespace tundrel {
 
-// A patch's populations as a year look-up reads them: from one block of memory, by
-// offset when the years have no gaps (the case of every patch read from an MP file), by
-// binary search otherwise. A view: the patch must outlive it and keep its years.
+// A patch's populations as a year look-up reads them: by offset when the years have no
+// gaps (the case of every patch read from an MP file), by bisection otherwise. A view:
+// the patch must outlive it and keep its years.
 class PopulationColumn {
  public:
-  explicit PopulationColumn(const TPatch::YearPopulations& populations)
-      : entries(populations.data()), count(populations.size()) {
-    if (count > 0) {
-      first = entries[0].first;
-      // Unsigned differences cannot overflow, whatever the years.
-      auto span =
-          static_cast<unsigned long>(entries[count - 1].first) - static_cast<unsigned long>(first);
-      withoutGaps = span == count - 1;
-    }
+  explicit PopulationColumn(const TPatch& patch) {
+    TPatch::PopulationView view = patch.GetPopulations();
+    values = view.Values();
+    years = view.Years();
+    count = view.size();
+    first = view.FirstYear();
   }
 
   // The population stored for the year, or nullptr when there is none.
   const double* Find(long year) const {
-    if (withoutGaps) {
+    if (years == nullptr) {
+      // Unsigned differences cannot overflow, whatever the years.
       auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(first);
-      return offset < count ? &entries[offset].second : nullptr;
+      return offset < count ? values + offset : nullptr;
     }
-    const auto* end = entries + count;
-    const auto* found = std::lower_bound(
-        entries, end, year, [](const auto& entry, long key) { return entry.first < key; });
-    return found != end && found->first == year ? &found->second : nullptr;
+    const long* end = years + count;
+    const long* found = std::lower_bound(years, end, year);
+    return found != end && *found == year ? values + (found - years) : nullptr;
   }
 
  private:
-  const std::pair<long, double>* entries;
-  std::size_t count;
+  const double* values = nullptr;
+  const long* years = nullptr;  // nullptr while the years have no gaps
+  std::size_t count = 0;
   long first = 0;
-  bool withoutGaps = false;
 };
 
 }  // namespace tundrel

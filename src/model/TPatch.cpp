@@ -20,23 +20,42 @@ bool TPatch::HasYear(long year) const {
 }
 
 const double* TPatch::FindYear(long year) const {
-  return PopulationColumn(populations).Find(year);
+  return PopulationColumn(*this).Find(year);
 }
 
 std::vector<long> TPatch::GetYearList() const {
-  return KeysOf(populations);
+  if (!years.empty())
+    return years;
+  return KeysOf(GetPopulations());
 }
 
-void TPatch::SetYear(long year, double population) {
-  if (populations.empty() || year > populations.back().first) {
-    populations.emplace_back(year, population);
+void TPatch::SetYearElsewhere(long year, double population) {
+  if (values.empty()) {
+    firstYear = year;
+    values.push_back(population);
+  } else if (years.empty()) {
+    auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(firstYear);
+    if (offset < values.size()) {
+      values[offset] = population;
+    } else if (static_cast<unsigned long>(firstYear) - static_cast<unsigned long>(year) == 1 &&
+               year < firstYear) {
+      values.insert(values.begin(), population);
+      firstYear = year;
+    } else {
+      // A gap: the years are listed from here on.
+      years.reserve(values.size() + 1);
+      for (std::size_t index = 0; index < values.size(); ++index)
+        years.push_back(static_cast<long>(static_cast<unsigned long>(firstYear) + index));
+      InsertYear(static_cast<std::size_t>(std::lower_bound(years.begin(), years.end(), year) -
+                                          years.begin()),
+                 year, population);
+    }
   } else {
-    auto slot = std::lower_bound(populations.begin(), populations.end(), year,
-                                 [](const auto& entry, long key) { return entry.first < key; });
-    if (slot->first == year)
-      slot->second = population;
+    auto slot = std::lower_bound(years.begin(), years.end(), year);
+    if (slot != years.end() && *slot == year)
+      values[static_cast<std::size_t>(slot - years.begin())] = population;
     else
-      populations.insert(slot, {year, population});
+      InsertYear(static_cast<std::size_t>(slot - years.begin()), year, population);
   }
   if (year > maxYear)
     maxYear = year;
@@ -44,8 +63,22 @@ void TPatch::SetYear(long year, double population) {
     minYear = year;
 }
 
+void TPatch::InsertYear(std::size_t index, long year, double population) {
+  years.insert(years.begin() + static_cast<std::ptrdiff_t>(index), year);
+  values.insert(values.begin() + static_cast<std::ptrdiff_t>(index), population);
+  firstYear = years.front();
+  DropYearsIfConsecutive();
+}
+
+// Filling the last gap returns the patch to its first year and values alone.
+void TPatch::DropYearsIfConsecutive() {
+  auto span = static_cast<unsigned long>(years.back()) - static_cast<unsigned long>(years.front());
+  if (span == years.size() - 1)
+    std::vector<long>().swap(years);
+}
+
 void TPatch::TakeYears(YearPopulations ascending) {
-  if (!populations.empty()) {
+  if (!values.empty()) {
     for (const auto& [year, population] : ascending)
       SetYear(year, population);
     return;
@@ -54,7 +87,17 @@ void TPatch::TakeYears(YearPopulations ascending) {
     return;
   minYear = std::min(minYear, ascending.front().first);
   maxYear = std::max(maxYear, ascending.back().first);
-  populations = std::move(ascending);
+  firstYear = ascending.front().first;
+  values.reserve(ascending.size());
+  for (const auto& entry : ascending)
+    values.push_back(entry.second);
+  auto span = static_cast<unsigned long>(ascending.back().first) -
+              static_cast<unsigned long>(ascending.front().first);
+  if (span != ascending.size() - 1) {
+    years.reserve(ascending.size());
+    for (const auto& entry : ascending)
+      years.push_back(entry.first);
+  }
 }
 
 double TPatch::GetYear(long year) const {
@@ -71,14 +114,16 @@ TPatch* TPatch::ShallowClone() const {
 // The same as replaying every year through SetYear, in one copy.
 TPatch* TPatch::Clone() const {
   std::unique_ptr<TPatch> copy(ShallowClone());
-  copy->populations = populations;
+  copy->values = values;
+  copy->years = years;
+  copy->firstYear = firstYear;
   copy->minYear = minYear;
   copy->maxYear = maxYear;
   return copy.release();
 }
 
 void TPatch::DeepClone(TPatch* target) const {
-  for (const auto& [year, population] : populations)
+  for (const auto& [year, population] : GetPopulations())
     target->SetYear(year, population);
 }
 
