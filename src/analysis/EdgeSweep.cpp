@@ -17,6 +17,9 @@ namespace {
 
 // Years walked together: eight populations fill a cache line.
 constexpr std::size_t kBlockYears = 8;
+// Positions ahead of the walk whose populations are asked for early: the walk goes through
+// the patches in coordinate order, which memory does not follow.
+constexpr long kPrefetchPositions = 8;
 
 // The members of each year of a block, as bits by place in the name order, and their
 // contributions, a patch's years side by side.
@@ -109,6 +112,12 @@ TCentroids* EdgeWalk::Series(double threshold, bool direction) const {
     long step = direction ? 1 : -1;
     for (long position = direction ? 0 : count - 1;
          gathering > 0 && position >= 0 && position < count; position += step) {
+      long ahead = position + kPrefetchPositions * step;
+      if (ahead >= 0 && ahead < count) {
+        if (const double* near =
+                walkColumns[static_cast<std::size_t>(ahead)].Near(years[blockStart]))
+          __builtin_prefetch(near);
+      }
       const PopulationColumn& column = walkColumns[static_cast<std::size_t>(position)];
       std::size_t index = walkIndices[static_cast<std::size_t>(position)];
       for (std::size_t j = 0; j < blockYears; ++j) {

@@ -21,6 +21,13 @@ class PopulationColumn {
     first = view.FirstYear();
   }
 
+  // Where the year's population would be read, or nullptr when no place can be told
+  // without a search: for a prefetch ahead of the read.
+  const double* Near(long year) const {
+    auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(first);
+    return years == nullptr && offset < count ? values + offset : nullptr;
+  }
+
   // The population stored for the year, or nullptr when there is none.
   const double* Find(long year) const {
     if (years == nullptr) {
