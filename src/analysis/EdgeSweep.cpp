@@ -80,13 +80,13 @@ void EdgeWalk::AddTotals(const std::vector<TPatch*>& byName) {
   for (TPatch* patch : byName) {
     TPatch::PopulationView view = patch->GetPopulations();
     const double* values = view.Values();
-    if (view.Years() == nullptr) {
+    if (view.Entries() == nullptr) {
       double* slots = totals.data() + (static_cast<unsigned long>(view.FirstYear()) - first);
       for (std::size_t i = 0; i < view.size(); ++i)
         slots[i] += values[i];
     } else {
-      for (std::size_t i = 0; i < view.size(); ++i)
-        totals[static_cast<unsigned long>(view.Years()[i]) - first] += values[i];
+      for (const auto& [year, population] : view)
+        totals[static_cast<unsigned long>(year) - first] += population;
     }
   }
 }

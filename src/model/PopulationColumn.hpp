@@ -15,36 +15,46 @@ class PopulationColumn {
  public:
   explicit PopulationColumn(const TPatch& patch) {
     TPatch::PopulationView view = patch.GetPopulations();
-    values = view.Values();
-    years = view.Years();
     count = view.size();
-    first = view.FirstYear();
+    entries = view.Entries();
+    if (entries == nullptr) {
+      values = view.Values();
+      first = view.FirstYear();
+      byOffset = true;
+    } else if (count > 0) {
+      first = entries[0].first;
+      // Unsigned differences cannot overflow, whatever the years.
+      auto span =
+          static_cast<unsigned long>(entries[count - 1].first) - static_cast<unsigned long>(first);
+      byOffset = span == count - 1;
+    }
   }
 
   // Where the year's population would be read, or nullptr when no place can be told
   // without a search: for a prefetch ahead of the read.
   const double* Near(long year) const {
     auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(first);
-    return years == nullptr && offset < count ? values + offset : nullptr;
+    if (!byOffset || offset >= count)
+      return nullptr;
+    return entries == nullptr ? values + offset : &entries[offset].second;
   }
 
   // The population stored for the year, or nullptr when there is none.
   const double* Find(long year) const {
-    if (years == nullptr) {
-      // Unsigned differences cannot overflow, whatever the years.
-      auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(first);
-      return offset < count ? values + offset : nullptr;
-    }
-    const long* end = years + count;
-    const long* found = std::lower_bound(years, end, year);
-    return found != end && *found == year ? values + (found - years) : nullptr;
+    if (byOffset)
+      return Near(year);
+    const auto* end = entries + count;
+    const auto* found = std::lower_bound(
+        entries, end, year, [](const auto& entry, long key) { return entry.first < key; });
+    return found != end && found->first == year ? &found->second : nullptr;
   }
 
  private:
+  const std::pair<long, double>* entries = nullptr;  // nullptr for values alone
   const double* values = nullptr;
-  const long* years = nullptr;  // nullptr while the years have no gaps
   std::size_t count = 0;
   long first = 0;
+  bool byOffset = false;
 };
 
 }  // namespace tundrel

@@ -24,16 +24,16 @@ const double* TPatch::FindYear(long year) const {
 }
 
 std::vector<long> TPatch::GetYearList() const {
-  if (!years.empty())
-    return years;
   return KeysOf(GetPopulations());
 }
 
 void TPatch::SetYearElsewhere(long year, double population) {
-  if (values.empty()) {
+  if (!entries.empty()) {
+    SetEntry(year, population);
+  } else if (values.empty()) {
     firstYear = year;
     values.push_back(population);
-  } else if (years.empty()) {
+  } else {
     auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(firstYear);
     if (offset < values.size()) {
       values[offset] = population;
@@ -42,20 +42,13 @@ void TPatch::SetYearElsewhere(long year, double population) {
       values.insert(values.begin(), population);
       firstYear = year;
     } else {
-      // A gap: the years are listed from here on.
-      years.reserve(values.size() + 1);
-      for (std::size_t index = 0; index < values.size(); ++index)
-        years.push_back(static_cast<long>(static_cast<unsigned long>(firstYear) + index));
-      InsertYear(static_cast<std::size_t>(std::lower_bound(years.begin(), years.end(), year) -
-                                          years.begin()),
-                 year, population);
+      // A gap: the years are kept beside their populations from here on.
+      entries.reserve(values.size() + 1);
+      for (const auto& entry : GetPopulations())
+        entries.push_back(entry);
+      std::vector<double>().swap(values);
+      SetEntry(year, population);
     }
-  } else {
-    auto slot = std::lower_bound(years.begin(), years.end(), year);
-    if (slot != years.end() && *slot == year)
-      values[static_cast<std::size_t>(slot - years.begin())] = population;
-    else
-      InsertYear(static_cast<std::size_t>(slot - years.begin()), year, population);
   }
   if (year > maxYear)
     maxYear = year;
@@ -63,22 +56,21 @@ void TPatch::SetYearElsewhere(long year, double population) {
     minYear = year;
 }
 
-void TPatch::InsertYear(std::size_t index, long year, double population) {
-  years.insert(years.begin() + static_cast<std::ptrdiff_t>(index), year);
-  values.insert(values.begin() + static_cast<std::ptrdiff_t>(index), population);
-  firstYear = years.front();
-  DropYearsIfConsecutive();
-}
-
-// Filling the last gap returns the patch to its first year and values alone.
-void TPatch::DropYearsIfConsecutive() {
-  auto span = static_cast<unsigned long>(years.back()) - static_cast<unsigned long>(years.front());
-  if (span == years.size() - 1)
-    std::vector<long>().swap(years);
+void TPatch::SetEntry(long year, double population) {
+  if (year > entries.back().first) {
+    entries.emplace_back(year, population);
+    return;
+  }
+  auto slot = std::lower_bound(entries.begin(), entries.end(), year,
+                               [](const auto& entry, long key) { return entry.first < key; });
+  if (slot->first == year)
+    slot->second = population;
+  else
+    entries.insert(slot, {year, population});
 }
 
 void TPatch::TakeYears(YearPopulations ascending) {
-  if (!values.empty()) {
+  if (!values.empty() || !entries.empty()) {
     for (const auto& [year, population] : ascending)
       SetYear(year, population);
     return;
@@ -87,17 +79,7 @@ void TPatch::TakeYears(YearPopulations ascending) {
     return;
   minYear = std::min(minYear, ascending.front().first);
   maxYear = std::max(maxYear, ascending.back().first);
-  firstYear = ascending.front().first;
-  values.reserve(ascending.size());
-  for (const auto& entry : ascending)
-    values.push_back(entry.second);
-  auto span = static_cast<unsigned long>(ascending.back().first) -
-              static_cast<unsigned long>(ascending.front().first);
-  if (span != ascending.size() - 1) {
-    years.reserve(ascending.size());
-    for (const auto& entry : ascending)
-      years.push_back(entry.first);
-  }
+  entries = std::move(ascending);
 }
 
 double TPatch::GetYear(long year) const {
@@ -115,8 +97,8 @@ TPatch* TPatch::ShallowClone() const {
 TPatch* TPatch::Clone() const {
   std::unique_ptr<TPatch> copy(ShallowClone());
   copy->values = values;
-  copy->years = years;
   copy->firstYear = firstYear;
+  copy->entries = entries;
   copy->minYear = minYear;
   copy->maxYear = maxYear;
   return copy.release();

@@ -25,10 +25,6 @@ void ExpectSame(TPatch& patch, const std::map<long, double>& reference, long low
   using Entries = std::vector<std::pair<long, double>>;
   TPatch::PopulationView view = patch.GetPopulations();
   ASSERT_EQ(Entries(view.begin(), view.end()), Entries(reference.begin(), reference.end()));
-  bool consecutive = years.empty() || static_cast<unsigned long>(years.back()) -
-                                              static_cast<unsigned long>(years.front()) ==
-                                          years.size() - 1;
-  ASSERT_EQ(view.Years() == nullptr, consecutive);
   long minYear = 99999999, maxYear = 0;
   for (long year : years) {
     minYear = std::min(minYear, year);
@@ -73,6 +69,10 @@ TEST(TPatchStorage, RandomYearsMatchAnOrderedMap) {
       reference[year] = population;
     }
     ExpectSame(patch, reference, base - 3, base + 80);
+    // Years without gaps, set in either order, keep the values alone.
+    if (mode == 0 || mode == 3) {
+      ASSERT_EQ(patch.GetPopulations().Entries(), nullptr);
+    }
     std::unique_ptr<TPatch> clone(patch.Clone());
     ExpectSame(*clone, reference, base - 3, base + 80);
 

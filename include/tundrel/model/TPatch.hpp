@@ -17,10 +17,11 @@ namespace tundrel {
 // also what a patch without years reports.
 //
 // The populations are kept in ascending year order in one block of memory per patch.
-// While the years have no gaps (always so for a model read from an MP file, whose years
-// are added in order) the patch keeps only its first year and the values, and finds a
-// year by its offset; a gap adds a parallel block of years, searched by bisection, which
-// goes again once the gaps are filled.
+// While the years set one by one have no gaps (always so for a model read from an MP
+// file, whose years are added in order) the patch keeps only its first year and the
+// values. A gap turns the block into (year, population) pairs, and so do the years that
+// a loader hands over with TakeYears, whose block the patch keeps without a copy. Either
+// way a patch whose years have no gaps finds a year by its offset.
 class TPatch {
  public:
   using YearPopulations = std::vector<std::pair<long, double>>;
@@ -43,7 +44,7 @@ class TPatch {
 
       Iterator() = default;
       Iterator(const PopulationView* view, std::size_t index) : view(view), index(index) {}
-      value_type operator*() const { return {view->YearAt(index), view->values[index]}; }
+      value_type operator*() const { return view->At(index); }
       Arrow operator->() const { return {**this}; }
       Iterator& operator++() {
         ++index;
@@ -64,17 +65,18 @@ class TPatch {
     using iterator = Iterator;
     using const_iterator = Iterator;
 
-    PopulationView(long firstYear, const long* years, const double* values, std::size_t count)
-        : firstYear(firstYear), years(years), values(values), count(count) {}
+    PopulationView(const std::pair<long, double>* entries, long firstYear, const double* values,
+                   std::size_t count)
+        : entries(entries), firstYear(firstYear), values(values), count(count) {}
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, count}; }
-    // The storage itself, for sweeps that read many years of many patches: while Years()
-    // is nullptr the years have no gaps, and Values()[i] is the population of year
-    // FirstYear() + i; otherwise Years()[i] is its year.
+    // The storage itself, for sweeps that read many years of many patches: the pairs, or
+    // while Entries() is nullptr the values alone, Values()[i] being the population of year
+    // FirstYear() + i.
+    const std::pair<long, double>* Entries() const { return entries; }
     long FirstYear() const { return firstYear; }
-    const long* Years() const { return years; }
     const double* Values() const { return values; }
     // Same years and populations (compared as doubles: NaN equals nothing).
     bool operator==(const PopulationView& other) const {
@@ -82,15 +84,16 @@ class TPatch {
     }
 
    private:
-    long YearAt(std::size_t index) const {
+    std::pair<long, double> At(std::size_t index) const {
+      if (entries != nullptr)
+        return entries[index];
       // Offsets wrap like the unsigned years they are added to: a patch holds no year past
       // the largest long, so the sum is the stored year.
-      return years != nullptr ? years[index]
-                              : static_cast<long>(static_cast<unsigned long>(firstYear) + index);
+      return {static_cast<long>(static_cast<unsigned long>(firstYear) + index), values[index]};
     }
 
+    const std::pair<long, double>* entries;  // nullptr for values alone
     long firstYear;
-    const long* years;  // nullptr while the years have no gaps
     const double* values;
     std::size_t count;
   };
@@ -105,7 +108,7 @@ class TPatch {
   void SetYear(long year, double population) {
     // The year after the last one, the way a model's years arrive, is an append.
     auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(firstYear);
-    if (years.empty() && offset == values.size() && year > firstYear) {
+    if (entries.empty() && offset == values.size() && year > firstYear) {
       values.push_back(population);
       if (year > maxYear)
         maxYear = year;
@@ -123,13 +126,20 @@ class TPatch {
   const std::string& GetLabel() const { return label; }
   // The years and their populations, ascending; read-only view for sweeps.
   PopulationView GetPopulations() const {
-    return {firstYear, years.empty() ? nullptr : years.data(), values.data(), values.size()};
+    if (!entries.empty())
+      return {entries.data(), 0, nullptr, entries.size()};
+    return {nullptr, firstYear, values.data(), values.size()};
   }
   // The population stored for the year, or nullptr when there is none.
   const double* FindYear(long year) const;
   // Room for this many years in all, so that storing them allocates once.
-  void ReserveYears(std::size_t count) { values.reserve(count); }
-  // Stores years that ascend without repeats, as SetYear would one by one.
+  void ReserveYears(std::size_t count) {
+    if (entries.empty())
+      values.reserve(count);
+  }
+  // Stores years that ascend without repeats, as SetYear would one by one; for a patch
+  // without years it keeps their block of memory, so a loader that gathered them in order
+  // hands them over without a copy.
   void TakeYears(YearPopulations ascending);
 
   // Same name, label and coordinates (own point), no years.
@@ -144,16 +154,15 @@ class TPatch {
 
  private:
   void SetYearElsewhere(long year, double population);
-  void InsertYear(std::size_t index, long year, double population);
-  void DropYearsIfConsecutive();
+  void SetEntry(long year, double population);
 
   std::string name;
   std::string label;
-  // The populations in ascending year order; `years` holds their years only while they
-  // have gaps, and is empty otherwise.
+  // The populations in ascending year order: as pairs in `entries`, or while that is empty
+  // as the values of the years from `firstYear` on.
   std::vector<double> values;
-  std::vector<long> years;
   long firstYear = 0;
+  YearPopulations entries;
   long minYear = kNoMinYear;
   long maxYear = kNoMaxYear;
   TPoint* coords;
