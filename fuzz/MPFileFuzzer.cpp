@@ -21,32 +21,25 @@
 
 #include <unistd.h>
 
-#include <tundrel/analysis/TCentroidTools.hpp>
 #include <tundrel/model/TCentroids.hpp>
 #include <tundrel/model/TPatches.hpp>
 #include <tundrel/model/TundrelError.hpp>
 #include <tundrel/mpfile/TMPParser.hpp>
+
+#include "FuzzAnalysis.hpp"
+#include "FuzzBytes.hpp"
 #include "mpfile/DecimalReader.hpp"
 #include "program/TundrelRun.hpp"
 
 namespace tundrel {
 namespace {
 
-// Bounds that keep one input well under a second: the analysis is quadratic in the
-// patches (ordering, hull walks) and linear in patches times the span of the year list.
-constexpr std::size_t kMaxInputBytes = 64 * 1024;
-constexpr long kMaxPatches = 256;
-constexpr long kMaxYearSpan = 1024;
-constexpr long kMaxPatchYears = 16 * 1024;
+using fuzz::Fault;
+using fuzz::Require;
+using fuzz::SameBits;
+using fuzz::Settings;
 
-struct Settings {
-  double threshold = 0.1;
-  char axis = 'Y';
-  long burnIn = 0;
-  long cleaning = 0;
-  long window = 3;
-  long startYear = 2000;
-};
+constexpr std::size_t kMaxInputBytes = 64 * 1024;
 
 long Clamp(long value, long low, long high) {
   return value < low ? low : value > high ? high : value;
@@ -73,93 +66,6 @@ std::string ReadSettings(const std::string& input, Settings& settings) {
   if (fields >> field)
     settings.startYear = Clamp(std::strtol(field.c_str(), nullptr, 10), INT32_MIN, INT32_MAX);
   return end == std::string::npos ? std::string() : input.substr(end + 1);
-}
-
-// The year list spans from the smallest first year to the largest last year; a patch
-// without years reports 99999999 and 0, which can stretch it far beyond the file.
-bool WithinBounds(TPatches& patches) {
-  long count = patches.GetNumPatches();
-  if (count > kMaxPatches)
-    return false;
-  if (count == 0)
-    return true;
-  long first = 0, last = 0, entries = 0;
-  bool seen = false;
-  for (const auto& entry : patches.GetPatchMap()) {
-    TPatch* patch = entry.second;
-    entries += static_cast<long>(patch->GetPopulations().size());
-    if (!seen || patch->GetMinYear() < first)
-      first = patch->GetMinYear();
-    if (!seen || patch->GetMaxYear() > last)
-      last = patch->GetMaxYear();
-    seen = true;
-  }
-  long span = last >= first ? last - first + 1 : 0;
-  return entries <= kMaxPatchYears && span <= kMaxYearSpan && span * count <= 16 * kMaxYearSpan;
-}
-
-[[noreturn]] void Fault(const std::string& what) {
-  std::fprintf(stderr, "fault: %s\n", what.c_str());
-  std::abort();
-}
-
-void Require(bool condition, const char* what) {
-  if (!condition)
-    Fault(what);
-}
-
-using Series = std::unique_ptr<TCentroids>;
-
-std::size_t SizeOf(const Series& series) {
-  return series->GetPointMap().size();
-}
-
-// A smoothed series by windows of w has an entry for each window start, under the year at
-// start + (w - 1) / 2.
-void CheckWindowed(const Series& input, const Series& smoothed, long window) {
-  std::vector<long> years = input->GetYearList();
-  long count = static_cast<long>(years.size());
-  long expected = count >= window ? count - window + 1 : 0;
-  Require(static_cast<long>(SizeOf(smoothed)) == expected, "windowed series has the wrong length");
-  if (expected > 0)
-    Require(smoothed->YearExists(years[(window - 1) / 2]), "windowed series starts elsewhere");
-}
-
-void Smooth(const Series& shifts, long window) {
-  Series average(TCentroidTools::MovingAverage(shifts.get(), window));
-  CheckWindowed(shifts, average, window);
-  Series median(TCentroidTools::MedianSmoothing(shifts.get(), window));
-  CheckWindowed(shifts, median, window);
-  Series exponential(TCentroidTools::ExponentialSmoothing(shifts.get(), 2.0 / (window + 1.0)));
-  Require(SizeOf(exponential) == SizeOf(shifts), "exponential smoothing dropped years");
-}
-
-void Analyse(TPatches* loaded, const Settings& settings) {
-  std::unique_ptr<TPatches> cleaned;
-  TPatches* current = loaded;
-  if (settings.cleaning > 0) {
-    cleaned.reset(TCentroidTools::CleanPatches(loaded, settings.cleaning));
-    Require(cleaned->GetNumPatches() <= loaded->GetNumPatches(), "cleaning added patches");
-    current = cleaned.get();
-  }
-  std::size_t years = TCentroidTools::MakeYearList(current).size();
-  for (bool direction : {false, true}) {
-    Series centroids(TCentroidTools::GetSubpopulationWeightedMeans(current, settings.threshold,
-                                                                   settings.axis, direction));
-    Require(SizeOf(centroids) == years, "one centroid per year of the year list");
-    // A run reports "No years to report" instead of asking for shifts it cannot have.
-    if (settings.burnIn < 0 || static_cast<std::size_t>(settings.burnIn) >= years)
-      continue;
-    Series shifts(TCentroidTools::GetRangeCoordShifts(centroids.get(), settings.burnIn));
-    Require(SizeOf(shifts) == years - settings.burnIn, "one shift per year from the burn-in on");
-    Smooth(shifts, settings.window);
-  }
-  if (current->GetNumPatches() > 0) {
-    std::vector<double> areas = TCentroidTools::GetMCPAreas(current);
-    Require(areas.size() == years, "one area per year of the year list");
-    for (double area : areas)
-      Require(!(area < 0), "negative polygon area");
-  }
 }
 
 // The reader's own number conversion must give strtod's double, bit for bit, for every
@@ -196,10 +102,6 @@ Loaded Load(Source&& source, long startYear) {
     loaded.error = error.what();
   }
   return loaded;
-}
-
-bool SameBits(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 bool SamePatches(TPatches& a, TPatches& b) {
@@ -309,21 +211,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool inFile = size % 8 == 0;
   if (inFile)
     CompareFileForm(text, settings.startYear, loaded);
-  if (loaded.patches != nullptr && !WithinBounds(*loaded.patches))
+  if (loaded.patches != nullptr && !fuzz::WithinBounds(*loaded.patches))
     return 0;
   if (inFile)
     RunProgram(settings, size / 8, loaded);
   std::unique_ptr<TPatches> patches = std::move(loaded.patches);
   if (patches == nullptr)
     return 0;
-  // The fixed messages mean a missing year or patch, which a run never meets once the
-  // file is loaded; the analysis's own guards (TundrelError) are expected outcomes.
-  try {
-    Analyse(patches.get(), settings);
-  } catch (const char* message) {
-    Fault(std::string("analysis raised \"") + message + "\"");
-  } catch (const TundrelError&) {
-  }
+  fuzz::Analyse(patches.get(), settings);
   return 0;
 }
 

@@ -233,8 +233,10 @@ empty_edge_rows <- list(
 
 # The edge rows of one file, with settings checked by edge_settings().
 edges_of_file <- function(file, start_year, settings) {
-  source <- list(file = path.expand(file), start_year = start_year)
-  edge_table(file, from_library(edges_of(source, settings)))
+  rows <- file_edges(path.expand(file), start_year, settings$axis, settings$threshold,
+                     settings$burn_in, settings$min_occupied_years, settings$smoothing,
+                     settings$window)
+  edge_table(file, from_library(rows))
 }
 
 edge_table <- function(label, rows) {

@@ -102,9 +102,9 @@ table_source <- function(mp) {
                    describe(populations$patch[which(is.na(row))[1]]), ".")
   }
   list(
-    name = patches$name, code = row - 1L,
+    site = structure(row, levels = patches$name, class = "factor"),
     x = as.double(patches$x)[row], y = as.double(patches$y)[row],
-    year = as.double(populations$year), population = as.double(populations$population),
+    year = as.double(populations$year), abundance = as.double(populations$population),
     resolution = as.double(mp$resolution)
   )
 }

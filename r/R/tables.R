@@ -1,7 +1,7 @@
 # Tables in long form, one row per site and year: data frames, lists of them, and what
-# rasters become. R checks the columns and codes the sites; the library's table loader
-# turns the rows into patches, refusing bad rows by number, and from there the analysis
-# is the one of MP files.
+# rasters become. R checks the columns; the library's table loader names the sites, turns
+# the rows into patches, refusing bad rows by number, and from there the analysis is the
+# one of MP files.
 
 #' @rdname range_edges
 #' @export
@@ -53,8 +53,13 @@ table_edge_worker <- function(settings, frame) {
 # patches at -y, and the edge centres come back here in the table's own y. The shifts need
 # nothing: -(a) minus -(b) is b minus a, exactly, which is a move north when positive.
 edges_of_table <- function(input, settings, frame) {
-  rows <- from_library(edges_of(frame_source(input, frame), settings))
-  if (frame$load == "north") {
+  table <- table_args(input)
+  rows <- from_library(table_edges(
+    table$site, table$site_names, table$x, table$y, table$year, table$abundance,
+    frame$resolution, frame$y_grows == "north", settings$axis, settings$threshold,
+    settings$burn_in, settings$min_occupied_years, settings$smoothing, settings$window
+  ))
+  if (frame$y_grows == "north") {
     rows$y <- -rows$y
   }
   edge_table(input$label, rows)
@@ -71,9 +76,9 @@ check_no_more <- function(..., kind) {
   }
 }
 
-# How a table is read: `y_grows` is the way its y grows, which orders its places from the
-# north; `load` is what the library is told, the same for edges.
-table_settings <- function(resolution, y_grows, load = y_grows) {
+# How a table is read: `y_grows` is the way its y grows, which tells the library where
+# north is.
+table_settings <- function(resolution, y_grows) {
   if (!is_single_number(resolution) || resolution <= 0) {
     argument_error("`resolution` must be a number above 0 (kilometres per coordinate unit), ",
                    "not ", describe(resolution), ".")
@@ -84,7 +89,7 @@ table_settings <- function(resolution, y_grows, load = y_grows) {
   if (!is.character(y_grows) || length(y_grows) != 1 || !y_grows %in% c("north", "south")) {
     argument_error("`y_grows` must be \"north\" or \"south\", not ", describe(y_grows), ".")
   }
-  list(resolution = as.double(resolution), y_grows = y_grows, load = load)
+  list(resolution = as.double(resolution), y_grows = y_grows)
 }
 
 check_label <- function(label) {
@@ -135,8 +140,7 @@ table_input <- function(data, columns, label, name) {
     input[[role]] <- number_column(data[[columns[[role]]]], columns[[role]], role, name)
   }
   if (columns[["site"]] %in% names(data)) {
-    site <- site_column(data[[columns[["site"]]]], columns[["site"]], name)
-    input$site <- site$values
+    input$site <- site_column(data[[columns[["site"]]]], columns[["site"]], name)
   } else if (columns[["site"]] != "site") {
     argument_error(name, " lacks the column `", columns[["site"]], "` that `columns` names ",
                    "for the site.")
@@ -144,9 +148,6 @@ table_input <- function(data, columns, label, name) {
   rows <- length(input$x)
   if (!all(lengths(input[-1]) == rows)) {
     argument_error(name, " has columns of different lengths.")
-  }
-  if (!is.null(input$site)) {
-    input$site_range <- site$range
   }
   input
 }
@@ -178,13 +179,12 @@ site_column <- function(values, column, name) {
   if (is.double(values)) {
     values <- as.integer(values)
   }
-  # R's NA is the least integer, so the range of whole numbers also tells whether one is NA.
-  range <- if (is.integer(values)) whole_range(values)
-  if ((is.null(range) && first_na(values) > 0) || isTRUE(is.na(range[1]))) {
-    argument_error(column_name(column, "site", name), " is NA in row ", first_na(values),
+  missing <- first_na(values)
+  if (missing > 0) {
+    argument_error(column_name(column, "site", name), " is NA in row ", missing,
                    ": every row needs its site.")
   }
-  list(values = values, range = range)
+  values
 }
 
 column_name <- function(column, role, name) {
@@ -217,69 +217,32 @@ default_labels <- function(data) {
   paste("data", seq_along(data))
 }
 
-# What the glue reads: the table's columns as they are, the sites as codes into names.
-frame_source <- function(input, frame) {
-  sites <- if (is.null(input$site)) {
-    sites_by_place(input$x, input$y, frame$y_grows)
-  } else {
-    site_codes(input$site, input$site_range)
-  }
-  list(
-    name = sites$name, code = sites$code, first_code = sites$first_code,
-    x = input$x, y = input$y, year = input$year, population = input$abundance,
-    resolution = frame$resolution, y_grows = frame$load
-  )
-}
-
-# Codes count from `first_code`: R's own codes (a factor's, match()'s) from 1, which the
-# glue takes without a shifted copy. `range` is that of whole-number ids, from site_column().
-site_codes <- function(site, range) {
+# What the glue reads: the table's columns as they are, and its sites as the library takes
+# them: none (every place is a site), whole-number ids, or R's codes (from 1) into names,
+# the text of each site as given (a factor's levels, the distinct strings).
+table_args <- function(input) {
+  site <- input$site
+  site_names <- NULL
   if (is.factor(site)) {
-    return(list(name = enc2utf8(levels(site)), code = site, first_code = 1L))
+    site_names <- enc2utf8(levels(site))
+  } else if (is.character(site)) {
+    site_names <- unique(site)
+    site <- match(site, site_names)
+    site_names <- enc2utf8(site_names)
   }
-  if (is.character(site)) {
-    name <- unique(site)
-    return(list(name = enc2utf8(name), code = match(site, name), first_code = 1L))
-  }
-  # Whole numbers that reach no further than a sixteenth of the rows (or 1024) are their
-  # own codes, with a name for every number from 0 up: no hashing and no copy. Others
-  # would need too many unused names.
-  width <- max(nchar(range))
-  if (range[1] >= 0 && range[2] <= max(1024, length(site) %/% 16)) {
-    return(list(name = sprintf("%0*d", width, 0:range[2]), code = site, first_code = 0L))
-  }
-  ids <- unique(site)
-  list(name = sprintf("%0*d", width, ids), code = match(site, ids), first_code = 1L)
+  list(site = site, site_names = site_names, x = input$x, y = input$y, year = input$year,
+       abundance = input$abundance)
 }
 
-# Sites of a table without ids: every distinct place, named by its rank from the north down
-# and from the west (the smallest x) eastward, a north-up raster's cell order, so that
-# results do not depend on the order of the rows.
-sites_by_place <- function(x, y, y_grows) {
-  places <- from_library(site_pairs(x, y))
-  first <- places$first
-  rank <- integer(length(first))
-  rank[order(if (y_grows == "north") -y[first] else y[first], x[first])] <- seq_along(first)
-  name <- sprintf("%0*d (%s, %s)", nchar(length(first)), rank, as.character(x[first]),
-                  as.character(y[first]))
-  list(name = name, code = places$code, first_code = 0L)
-}
-
-# The inputs of centroids() and mcp_areas() for a data frame or a list of them. Neither a
-# centroid nor an area depends on which way y grows: places are named as in a table whose y
-# grows north, the default, and the library takes y as it is.
+# The inputs of centroids() and mcp_areas() for a data frame or a list of them, each with
+# its resolution.
 toolkit_table_sources <- function(x, columns, label, resolution) {
-  frame <- table_settings(if (is.null(resolution)) 1 else resolution, "north", load = "south")
+  frame <- table_settings(if (is.null(resolution)) 1 else resolution, "north")
   inputs <- if (is.data.frame(x)) {
     list(table_input(x, resolved_columns(columns), check_label(if (is.null(label)) "data" else label),
                      "`x`"))
   } else {
     table_inputs(x, columns, label, "x")
   }
-  lapply(inputs, function(input) c(input, list(frame = frame)))
-}
-
-# A source as the glue reads it; table inputs are coded only now, on the batch's worker.
-ready_source <- function(source) {
-  if (is.null(source$frame)) source else frame_source(source, source$frame)
+  lapply(inputs, function(input) c(input, list(resolution = frame$resolution)))
 }

@@ -40,7 +40,13 @@ centroids <- function(x, start_year, weighted = TRUE, on_error = c("stop", "warn
 centroid_worker <- function(weighted) {
   force(weighted)
   function(source) {
-    rows <- from_library(centroids_of(ready_source(source), weighted))
+    rows <- from_library(if (is.null(source$file)) {
+      table <- table_args(source)
+      table_centroids(table$site, table$site_names, table$x, table$y, table$year,
+                      table$abundance, source$resolution, weighted)
+    } else {
+      file_centroids(source$file, source$start_year, weighted)
+    })
     new_data_frame(c(list(file = rep(source$label, length(rows$year))), rows))
   }
 }
@@ -55,6 +61,13 @@ empty_centroids <- new_data_frame(list(
 #' every year from the earliest to the latest year of any patch: a measure of
 #' how far the population is spread. A year with fewer than three such patches
 #' in general position has an area of 0.
+#'
+#' A patch with an infinite or `NaN` coordinate cannot be placed on the plane:
+#' a year in which such a patch is occupied has an area of `NaN` (not 0, and no
+#' warning), whatever the other patches; in years in which it is not occupied
+#' it does not count. Only an MP file read by path can hold one (the reader
+#' takes a number too large for a double, such as `1e999`, as infinite); a
+#' collection read already and a table refuse such coordinates with an error.
 #'
 #' @inheritParams centroids
 #' @param resolution For tables: kilometres per coordinate unit, 1 unless
@@ -74,7 +87,13 @@ mcp_areas <- function(x, start_year, on_error = c("stop", "warn"), chunk_size = 
 }
 
 mcp_area_worker <- function(source) {
-  rows <- from_library(mcp_areas_of(ready_source(source)))
+  rows <- from_library(if (is.null(source$file)) {
+    table <- table_args(source)
+    table_mcp_areas(table$site, table$site_names, table$x, table$y, table$year,
+                    table$abundance, source$resolution)
+  } else {
+    file_mcp_areas(source$file, source$start_year)
+  })
   new_data_frame(list(
     file = rep(source$label, length(rows$year)),
     year = rows$year,

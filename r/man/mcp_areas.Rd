@@ -53,6 +53,13 @@ The area of the convex hull of the patches whose population is above 0, in
 every year from the earliest to the latest year of any patch: a measure of
 how far the population is spread. A year with fewer than three such patches
 in general position has an area of 0.
+
+A patch with an infinite or \code{NaN} coordinate cannot be placed on the plane:
+a year in which such a patch is occupied has an area of \code{NaN} (not 0, and no
+warning), whatever the other patches; in years in which it is not occupied
+it does not count. Only an MP file read by path can hold one (the reader
+takes a number too large for a double, such as \code{1e999}, as infinite); a
+collection read already and a table refuse such coordinates with an error.
 }
 \section{Many files}{
 

@@ -10,6 +10,16 @@ Rcpp::Rostream<true>&  Rcpp::Rcout = Rcpp::Rcpp_cout_get();
 Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
+// run_program
+SEXP run_program(std::vector<std::string> arguments);
+RcppExport SEXP _tundrel_run_program(SEXP argumentsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< std::vector<std::string> >::type arguments(argumentsSEXP);
+    rcpp_result_gen = Rcpp::wrap(run_program(arguments));
+    return rcpp_result_gen;
+END_RCPP
+}
 // mp_tables
 SEXP mp_tables(std::string file, int startYear);
 RcppExport SEXP _tundrel_mp_tables(SEXP fileSEXP, SEXP startYearSEXP) {
@@ -18,27 +28,6 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< std::string >::type file(fileSEXP);
     Rcpp::traits::input_parameter< int >::type startYear(startYearSEXP);
     rcpp_result_gen = Rcpp::wrap(mp_tables(file, startYear));
-    return rcpp_result_gen;
-END_RCPP
-}
-// site_pairs
-SEXP site_pairs(SEXP x, SEXP y);
-RcppExport SEXP _tundrel_site_pairs(SEXP xSEXP, SEXP ySEXP) {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
-    Rcpp::traits::input_parameter< SEXP >::type y(ySEXP);
-    rcpp_result_gen = Rcpp::wrap(site_pairs(x, y));
-    return rcpp_result_gen;
-END_RCPP
-}
-// whole_range
-Rcpp::IntegerVector whole_range(SEXP values);
-RcppExport SEXP _tundrel_whole_range(SEXP valuesSEXP) {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< SEXP >::type values(valuesSEXP);
-    rcpp_result_gen = Rcpp::wrap(whole_range(values));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -52,45 +41,99 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
-// edges_of
-SEXP edges_of(Rcpp::List source, Rcpp::List settings);
-RcppExport SEXP _tundrel_edges_of(SEXP sourceSEXP, SEXP settingsSEXP) {
+// file_edges
+SEXP file_edges(std::string file, int start_year, std::string axis, double threshold, int burn_in, int min_occupied_years, std::string smoothing, int window);
+RcppExport SEXP _tundrel_file_edges(SEXP fileSEXP, SEXP start_yearSEXP, SEXP axisSEXP, SEXP thresholdSEXP, SEXP burn_inSEXP, SEXP min_occupied_yearsSEXP, SEXP smoothingSEXP, SEXP windowSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< Rcpp::List >::type source(sourceSEXP);
-    Rcpp::traits::input_parameter< Rcpp::List >::type settings(settingsSEXP);
-    rcpp_result_gen = Rcpp::wrap(edges_of(source, settings));
+    Rcpp::traits::input_parameter< std::string >::type file(fileSEXP);
+    Rcpp::traits::input_parameter< int >::type start_year(start_yearSEXP);
+    Rcpp::traits::input_parameter< std::string >::type axis(axisSEXP);
+    Rcpp::traits::input_parameter< double >::type threshold(thresholdSEXP);
+    Rcpp::traits::input_parameter< int >::type burn_in(burn_inSEXP);
+    Rcpp::traits::input_parameter< int >::type min_occupied_years(min_occupied_yearsSEXP);
+    Rcpp::traits::input_parameter< std::string >::type smoothing(smoothingSEXP);
+    Rcpp::traits::input_parameter< int >::type window(windowSEXP);
+    rcpp_result_gen = Rcpp::wrap(file_edges(file, start_year, axis, threshold, burn_in, min_occupied_years, smoothing, window));
     return rcpp_result_gen;
 END_RCPP
 }
-// centroids_of
-SEXP centroids_of(Rcpp::List source, bool weighted);
-RcppExport SEXP _tundrel_centroids_of(SEXP sourceSEXP, SEXP weightedSEXP) {
+// table_edges
+SEXP table_edges(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, double resolution, bool y_north, std::string axis, double threshold, int burn_in, int min_occupied_years, std::string smoothing, int window);
+RcppExport SEXP _tundrel_table_edges(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP resolutionSEXP, SEXP y_northSEXP, SEXP axisSEXP, SEXP thresholdSEXP, SEXP burn_inSEXP, SEXP min_occupied_yearsSEXP, SEXP smoothingSEXP, SEXP windowSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< Rcpp::List >::type source(sourceSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type site(siteSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type site_names(site_namesSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type y(ySEXP);
+    Rcpp::traits::input_parameter< SEXP >::type year(yearSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type abundance(abundanceSEXP);
+    Rcpp::traits::input_parameter< double >::type resolution(resolutionSEXP);
+    Rcpp::traits::input_parameter< bool >::type y_north(y_northSEXP);
+    Rcpp::traits::input_parameter< std::string >::type axis(axisSEXP);
+    Rcpp::traits::input_parameter< double >::type threshold(thresholdSEXP);
+    Rcpp::traits::input_parameter< int >::type burn_in(burn_inSEXP);
+    Rcpp::traits::input_parameter< int >::type min_occupied_years(min_occupied_yearsSEXP);
+    Rcpp::traits::input_parameter< std::string >::type smoothing(smoothingSEXP);
+    Rcpp::traits::input_parameter< int >::type window(windowSEXP);
+    rcpp_result_gen = Rcpp::wrap(table_edges(site, site_names, x, y, year, abundance, resolution, y_north, axis, threshold, burn_in, min_occupied_years, smoothing, window));
+    return rcpp_result_gen;
+END_RCPP
+}
+// file_centroids
+SEXP file_centroids(std::string file, int start_year, bool weighted);
+RcppExport SEXP _tundrel_file_centroids(SEXP fileSEXP, SEXP start_yearSEXP, SEXP weightedSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< std::string >::type file(fileSEXP);
+    Rcpp::traits::input_parameter< int >::type start_year(start_yearSEXP);
     Rcpp::traits::input_parameter< bool >::type weighted(weightedSEXP);
-    rcpp_result_gen = Rcpp::wrap(centroids_of(source, weighted));
+    rcpp_result_gen = Rcpp::wrap(file_centroids(file, start_year, weighted));
     return rcpp_result_gen;
 END_RCPP
 }
-// mcp_areas_of
-SEXP mcp_areas_of(Rcpp::List source);
-RcppExport SEXP _tundrel_mcp_areas_of(SEXP sourceSEXP) {
+// table_centroids
+SEXP table_centroids(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, double resolution, bool weighted);
+RcppExport SEXP _tundrel_table_centroids(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP resolutionSEXP, SEXP weightedSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< Rcpp::List >::type source(sourceSEXP);
-    rcpp_result_gen = Rcpp::wrap(mcp_areas_of(source));
+    Rcpp::traits::input_parameter< SEXP >::type site(siteSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type site_names(site_namesSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type y(ySEXP);
+    Rcpp::traits::input_parameter< SEXP >::type year(yearSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type abundance(abundanceSEXP);
+    Rcpp::traits::input_parameter< double >::type resolution(resolutionSEXP);
+    Rcpp::traits::input_parameter< bool >::type weighted(weightedSEXP);
+    rcpp_result_gen = Rcpp::wrap(table_centroids(site, site_names, x, y, year, abundance, resolution, weighted));
     return rcpp_result_gen;
 END_RCPP
 }
-// run_program
-SEXP run_program(std::vector<std::string> arguments);
-RcppExport SEXP _tundrel_run_program(SEXP argumentsSEXP) {
+// file_mcp_areas
+SEXP file_mcp_areas(std::string file, int start_year);
+RcppExport SEXP _tundrel_file_mcp_areas(SEXP fileSEXP, SEXP start_yearSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
-    Rcpp::traits::input_parameter< std::vector<std::string> >::type arguments(argumentsSEXP);
-    rcpp_result_gen = Rcpp::wrap(run_program(arguments));
+    Rcpp::traits::input_parameter< std::string >::type file(fileSEXP);
+    Rcpp::traits::input_parameter< int >::type start_year(start_yearSEXP);
+    rcpp_result_gen = Rcpp::wrap(file_mcp_areas(file, start_year));
+    return rcpp_result_gen;
+END_RCPP
+}
+// table_mcp_areas
+SEXP table_mcp_areas(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, double resolution);
+RcppExport SEXP _tundrel_table_mcp_areas(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP resolutionSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type site(siteSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type site_names(site_namesSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type y(ySEXP);
+    Rcpp::traits::input_parameter< SEXP >::type year(yearSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type abundance(abundanceSEXP);
+    Rcpp::traits::input_parameter< double >::type resolution(resolutionSEXP);
+    rcpp_result_gen = Rcpp::wrap(table_mcp_areas(site, site_names, x, y, year, abundance, resolution));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -104,14 +147,15 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_tundrel_mp_tables", (DL_FUNC) &_tundrel_mp_tables, 2},
-    {"_tundrel_site_pairs", (DL_FUNC) &_tundrel_site_pairs, 2},
-    {"_tundrel_whole_range", (DL_FUNC) &_tundrel_whole_range, 1},
-    {"_tundrel_first_na", (DL_FUNC) &_tundrel_first_na, 1},
-    {"_tundrel_edges_of", (DL_FUNC) &_tundrel_edges_of, 2},
-    {"_tundrel_centroids_of", (DL_FUNC) &_tundrel_centroids_of, 2},
-    {"_tundrel_mcp_areas_of", (DL_FUNC) &_tundrel_mcp_areas_of, 1},
     {"_tundrel_run_program", (DL_FUNC) &_tundrel_run_program, 1},
+    {"_tundrel_mp_tables", (DL_FUNC) &_tundrel_mp_tables, 2},
+    {"_tundrel_first_na", (DL_FUNC) &_tundrel_first_na, 1},
+    {"_tundrel_file_edges", (DL_FUNC) &_tundrel_file_edges, 8},
+    {"_tundrel_table_edges", (DL_FUNC) &_tundrel_table_edges, 14},
+    {"_tundrel_file_centroids", (DL_FUNC) &_tundrel_file_centroids, 3},
+    {"_tundrel_table_centroids", (DL_FUNC) &_tundrel_table_centroids, 8},
+    {"_tundrel_file_mcp_areas", (DL_FUNC) &_tundrel_file_mcp_areas, 2},
+    {"_tundrel_table_mcp_areas", (DL_FUNC) &_tundrel_table_mcp_areas, 7},
     {"_tundrel_settle_heap", (DL_FUNC) &_tundrel_settle_heap, 0},
     {NULL, NULL, 0}
 };

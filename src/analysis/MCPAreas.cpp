@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,11 @@ class OwnedPoints {
 
 double GetMCPArea(TPatches* patches, long year) {
   OwnedPoints occupied(GetNonzeroPoints(patches, year));
+  // Before the corner count: one patch out of reach makes the area unknown, not 0.
+  for (TPoint* point : occupied.List()) {
+    if (!std::isfinite(point->X()) || !std::isfinite(point->Y()))
+      return std::numeric_limits<double>::quiet_NaN();
+  }
   OwnedPoints hull(TPointTools::FindConvexHull(occupied.List()));
   // A ring of fewer than three corners (a point or a segment) encloses nothing; its fan of
   // flat triangles would give rounding noise instead of 0.

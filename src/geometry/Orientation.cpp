@@ -47,7 +47,7 @@ class DoubleSum {
       if (components[i] < 0)
         return -1;
       if (components[i] != 0)
-        return 0;  // NaN from infinite or NaN coordinates: call it collinear.
+        return 0;  // NaN: never for the finite coordinates that come here.
     }
     return 0;
   }
@@ -128,11 +128,27 @@ class WideSum {
 
 // DoubleSum is exact when every coordinate is 0 or between 2^-480 and 2^480 in magnitude:
 // products then stay below 2^960 and their rounding errors are multiples of 2^-1064.
-// Infinite and NaN coordinates take that path too, which calls their turn 0.
 bool FitsDoubleSum(double coordinate) {
   double magnitude = std::fabs(coordinate);
-  return magnitude == 0 || !std::isfinite(magnitude) ||
-         (magnitude >= 0x1p-480 && magnitude <= 0x1p480);
+  return magnitude == 0 || (magnitude >= 0x1p-480 && magnitude <= 0x1p480);
+}
+
+// Without exact arithmetic a non-finite coordinate leaves only the determinant's six
+// products in floating point, and every product holding that coordinate is infinite or NaN.
+// Their sum depends on its order once finite products overflow, so the turn is read from
+// the set of products instead: the sign of the infinite ones when all agree, else 0.
+// Swapping two points negates every product, and so the turn.
+int NonFiniteTurn(TPoint* a, TPoint* b, TPoint* c) {
+  const double products[] = {a->X() * b->Y(),    -(a->Y() * b->X()), b->X() * c->Y(),
+                             -(b->Y() * c->X()), c->X() * a->Y(),    -(c->Y() * a->X())};
+  bool positive = false, negative = false;
+  for (double product : products) {
+    if (std::isnan(product))
+      return 0;
+    positive = positive || product == HUGE_VAL;
+    negative = negative || product == -HUGE_VAL;
+  }
+  return positive == negative ? 0 : positive ? 1 : -1;
 }
 
 // The determinant expanded into products of the raw coordinates, so that no difference
@@ -151,9 +167,15 @@ int DeterminantSign(TPoint* a, TPoint* b, TPoint* c, Sum& det) {
 }  // namespace
 
 int Orientation(TPoint* a, TPoint* b, TPoint* c) {
+  bool finite = true;
   bool fits = true;
-  for (TPoint* point : {a, b, c})
+  for (TPoint* point : {a, b, c}) {
+    finite = finite && std::isfinite(point->X()) && std::isfinite(point->Y());
     fits = fits && FitsDoubleSum(point->X()) && FitsDoubleSum(point->Y());
+  }
+  // The exact sums take finite doubles only.
+  if (!finite)
+    return NonFiniteTurn(a, b, c);
   if (fits) {
     DoubleSum det;
     return DeterminantSign(a, b, c, det);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <utility>
 
 #include "geometry/Orientation.hpp"
+#include "util/Listing.hpp"
 #include "util/NaNLastOrder.hpp"
 
 namespace tundrel {
@@ -27,6 +29,14 @@ bool SamePlace(TPoint* a, TPoint* b) {
   return !ByXThenY(a, b) && !ByXThenY(b, a);
 }
 
+bool IsNonFinite(TPoint* point) {
+  return !std::isfinite(point->X()) || !std::isfinite(point->Y());
+}
+
+bool AnyNonFinite(const std::vector<TPoint*>& points) {
+  return std::any_of(points.begin(), points.end(), IsNonFinite);
+}
+
 // One monotone chain over points sorted by x then y: keeps only strict left turns, so
 // points on an edge and repeated points never become corners.
 std::vector<TPoint*> ChainOfLeftTurns(const std::vector<TPoint*>& sorted) {
@@ -45,6 +55,9 @@ std::vector<TPoint*> ChainOfLeftTurns(const std::vector<TPoint*>& sorted) {
 std::vector<TPoint*> HullCorners(std::vector<TPoint*> points) {
   std::sort(points.begin(), points.end(), ByXThenY);
   points.erase(std::unique(points.begin(), points.end(), SamePlace), points.end());
+  // A set with a point out of reach has no hull to find: it keeps every distinct point.
+  if (AnyNonFinite(points))
+    return points;
   std::vector<TPoint*> corners = points;
   if (points.size() > 2) {
     corners = ChainOfLeftTurns(points);
@@ -98,6 +111,10 @@ TPoint* FindCentroid(std::vector<TPoint*> points) {
 }
 
 double FindConvexPolygonArea(std::vector<TPoint*> points) {
+  // Heron's formula would give NaN or infinity by chance of the coordinates; the area of a
+  // shape with a corner out of reach is unknown.
+  if (AnyNonFinite(points))
+    return std::numeric_limits<double>::quiet_NaN();
   std::unique_ptr<TPoint> centre(FindCentroid(points));
   double area = 0;
   for (std::size_t k = 1; k < points.size(); ++k)
@@ -106,7 +123,8 @@ double FindConvexPolygonArea(std::vector<TPoint*> points) {
 }
 
 // A closed ring: one point gives the point twice, a segment its two ends and the first
-// again, so every result measures 0 or the hull's area in FindConvexPolygonArea.
+// again, so every result of finite points measures 0 or the hull's area in
+// FindConvexPolygonArea.
 std::vector<TPoint*> FindConvexHull(std::vector<TPoint*> points) {
   std::vector<TPoint*> corners = HullCorners(std::move(points));
   if (corners.empty())
@@ -116,11 +134,7 @@ std::vector<TPoint*> FindConvexHull(std::vector<TPoint*> points) {
   ring.reserve(corners.size());
   for (TPoint* corner : corners)
     ring.emplace_back(corner->Clone());
-  std::vector<TPoint*> result;
-  result.reserve(ring.size());
-  for (auto& corner : ring)
-    result.push_back(corner.release());
-  return result;
+  return ReleasePoints(ring);
 }
 
 }  // namespace TPointTools

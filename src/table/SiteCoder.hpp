@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -13,22 +13,27 @@ namespace tundrel {
 
 namespace TTableLoader::detail {
 
-// Codes sites by first appearance. Tables usually repeat a pattern (a site's rows together,
-// or the same sequence of sites every year), so while the site that followed the previous
-// row's site last time keeps being the next one, it is tried first; otherwise the site is
-// hashed into an open-addressing table whose slots and names are small enough to stay in
-// cache, away from the rows.
-class SiteCoder {
+// Codes the sites of a table's rows by first appearance, from 0: a site is whatever key its
+// row gives (its name, or its place when the table has no ids). Tables usually repeat a
+// pattern (a site's rows together, or the same sequence of sites every year), so while the
+// site that followed the previous row's site last time keeps being the next one, it is
+// tried first; otherwise the key is hashed into an open-addressing table whose slots stay
+// small enough for the cache, away from the rows. `Hash` gives 64 bits.
+template <typename Key, typename Hash>
+class KeyCoder {
  public:
-  void Code(std::span<const std::string> sites) {
-    codes.reserve(sites.size());
+  // `keyOf(row)` is the key of each row from 0 to rows - 1.
+  template <typename KeyOfRow>
+  void Code(std::size_t rows, KeyOfRow keyOf) {
+    codes.reserve(rows);
     int previous = -1;
     bool patterned = false;
-    for (const std::string& site : sites) {
+    for (std::size_t row = 0; row < rows; ++row) {
+      decltype(auto) key = keyOf(row);
       int guess = previous >= 0 ? successors[static_cast<std::size_t>(previous)] : -1;
-      int code = patterned && guess >= 0 && names[static_cast<std::size_t>(guess)] == site
+      int code = patterned && guess >= 0 && keys[static_cast<std::size_t>(guess)] == key
                      ? guess
-                     : Find(site);
+                     : Find(key);
       if (previous >= 0)
         successors[static_cast<std::size_t>(previous)] = code;
       patterned = guess == code;
@@ -37,8 +42,8 @@ class SiteCoder {
     }
   }
 
-  std::vector<std::string> names;
-  std::vector<int> codes;
+  std::vector<Key> keys;   // by code
+  std::vector<int> codes;  // by row
 
  private:
   struct Slot {
@@ -46,28 +51,28 @@ class SiteCoder {
     int code;           // -1 while the slot is free
   };
 
-  int Find(const std::string& site) {
-    std::uint64_t hash = std::hash<std::string>{}(site);
+  int Find(const Key& key) {
+    std::uint64_t hash = Hash{}(key);
     auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       const Slot& slot = slots[at];
       if (slot.code < 0)
-        return Add(site, hash);
-      if (slot.tag == tag && names[static_cast<std::size_t>(slot.code)] == site)
+        return Add(key, hash);
+      if (slot.tag == tag && keys[static_cast<std::size_t>(slot.code)] == key)
         return slot.code;
     }
   }
 
-  int Add(const std::string& site, std::uint64_t hash) {
+  int Add(const Key& key, std::uint64_t hash) {
     // Codes are ints, as R's are.
-    if (names.size() == static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-      throw TundrelError("Table has more than " + std::to_string(names.size()) + " sites");
+    if (keys.size() == static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+      throw TundrelError("Table has more than " + std::to_string(keys.size()) + " sites");
     }
-    auto code = static_cast<int>(names.size());
-    names.push_back(site);
+    auto code = static_cast<int>(keys.size());
+    keys.push_back(key);
     hashes.push_back(hash);
     successors.push_back(-1);
-    if (2 * names.size() > slots.size())
+    if (2 * keys.size() > slots.size())
       Grow();
     else
       Place(code);
@@ -78,7 +83,7 @@ class SiteCoder {
   void Grow() {
     slots.assign(2 * slots.size(), Slot{0, -1});
     mask = slots.size() - 1;
-    for (std::size_t code = 0; code < names.size(); ++code)
+    for (std::size_t code = 0; code < keys.size(); ++code)
       Place(static_cast<int>(code));
   }
 
@@ -95,6 +100,13 @@ class SiteCoder {
   std::vector<std::uint64_t> hashes;  // by code, for growing the table
   std::vector<int> successors;
 };
+
+struct NameHash {
+  std::uint64_t operator()(const std::string& name) const { return std::hash<std::string>{}(name); }
+};
+
+// Sites named by text: the name of a site is its text as given.
+using SiteCoder = KeyCoder<std::string, NameHash>;
 
 }  // namespace TTableLoader::detail
 

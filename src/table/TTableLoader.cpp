@@ -16,6 +16,7 @@
 #include <tundrel/model/TundrelError.hpp>
 #include "table/SiteAppender.hpp"
 #include "table/SiteCoder.hpp"
+#include "table/SiteNames.hpp"
 #include "table/YearSorter.hpp"
 
 namespace tundrel {
@@ -30,15 +31,6 @@ struct Columns {
   TableColumn x, y, years, abundance;
 };
 
-// Shortest text that reads back as the same double; one spelling for every NaN.
-std::string Number(double value) {
-  if (std::isnan(value))
-    return "NaN";
-  char text[32];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
 std::string RowText(std::size_t row) {
   return "Table row " + std::to_string(row + 1);
 }
@@ -52,9 +44,9 @@ std::string Quoted(std::string_view name) {
 
 std::string Place(double x, double y) {
   std::string text = "(";
-  text += Number(x);
+  text += detail::NumberText(x);
   text += ", ";
-  text += Number(y);
+  text += detail::NumberText(y);
   text += ')';
   return text;
 }
@@ -80,10 +72,10 @@ bool IsYear(double year) {
 
 std::string YearFault(double year) {
   if (!std::isfinite(year))
-    return "year is " + Number(year) + ", not a finite number";
+    return "year is " + detail::NumberText(year) + ", not a finite number";
   if (std::trunc(year) != year)
-    return "year " + Number(year) + " is not a whole number";
-  return "year " + Number(year) + " is outside the signed 32-bit range";
+    return "year " + detail::NumberText(year) + " is not a whole number";
+  return "year " + detail::NumberText(year) + " is outside the signed 32-bit range";
 }
 
 // Checks a coded table and builds its patches. The rows are read in order up to the first
@@ -150,9 +142,9 @@ class CodedTable {
       double x = columns.x[row];
       double y = columns.y[row];
       if (!std::isfinite(x))
-        return RowText(row) + ": x is " + Number(x) + ", not a finite number";
+        return RowText(row) + ": x is " + detail::NumberText(x) + ", not a finite number";
       if (!std::isfinite(y))
-        return RowText(row) + ": y is " + Number(y) + ", not a finite number";
+        return RowText(row) + ": y is " + detail::NumberText(y) + ", not a finite number";
       if (!IsYear(columns.years[row]))
         return RowText(row) + ": " + YearFault(columns.years[row]);
       auto year = static_cast<long>(columns.years[row]);
@@ -276,8 +268,8 @@ TPatches* LoadTable(std::span<const std::string> sites, std::span<const double> 
   Columns columns{x, y, years, abundance};
   CheckLengths(sites.size(), columns);
   detail::SiteCoder coder;
-  coder.Code(sites);
-  return CodedTable(coder.names, coder.codes, columns, YGrows::kSouthward).Load(resolution);
+  coder.Code(sites.size(), [&](std::size_t row) -> const std::string& { return sites[row]; });
+  return CodedTable(coder.keys, coder.codes, columns, YGrows::kSouthward).Load(resolution);
 }
 
 TPatches* LoadTable(std::span<const std::string> siteNames, std::span<const int> siteCodes,
@@ -294,6 +286,19 @@ TPatches* LoadTable(std::span<const std::string> siteNames, std::span<const int>
   CheckLengths(siteCodes.size(), columns);
   RequireDistinctNames(siteNames);
   return CodedTable(siteNames, siteCodes, columns, yGrows).Load(resolution);
+}
+
+TPatches* LoadTable(std::span<const int> siteIds, TableColumn x, TableColumn y, TableColumn years,
+                    TableColumn abundance, double resolution, YGrows yGrows) {
+  detail::SiteCodes sites = detail::CodeWholeNumberSites(siteIds);
+  std::span<const int> codes = sites.codes.empty() ? siteIds : std::span<const int>(sites.codes);
+  return LoadTable(sites.names, codes, x, y, years, abundance, resolution, yGrows);
+}
+
+TPatches* LoadTable(TableColumn x, TableColumn y, TableColumn years, TableColumn abundance,
+                    double resolution, YGrows yGrows) {
+  detail::SiteCodes sites = detail::CodeSitesByPlace(x, y, yGrows);
+  return LoadTable(sites.names, sites.codes, x, y, years, abundance, resolution, yGrows);
 }
 
 }  // namespace TTableLoader

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +74,30 @@ TEST(MCPAreas, CollinearPatchesHaveNoArea) {
 TEST(MCPAreas, EmptyCollectionHasNoAreas) {
   TPatches patches;
   EXPECT_TRUE(TCentroidTools::GetMCPAreas(&patches).empty());
+}
+
+// An occupied patch out of reach makes its year's area NaN, alone or beside others; empty,
+// it does not count.
+TEST(MCPAreas, OccupiedPatchWithANonFiniteCoordinateHasNoArea) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto patches = MakePatches({
+      {"A", 0, 0, {{1, 1}, {2, 1}, {3, 0}, {4, 0}}},
+      {"B", 6, 0, {{1, 1}, {2, 1}, {3, 0}, {4, 0}}},
+      {"C", 0, 6, {{1, 1}, {2, 1}, {3, 0}, {4, 1}}},
+      {"Far", inf, 3, {{1, 1}, {2, 0}, {3, 1}, {4, 0}}},
+      {"Lost", 2, nan, {{1, 0}, {2, 0}, {3, 0}, {4, 1}}},
+  });
+  std::vector<double> areas = TCentroidTools::GetMCPAreas(patches.get());
+  ASSERT_EQ(areas.size(), 4u);
+  EXPECT_TRUE(std::isnan(areas[0]));
+  EXPECT_NEAR(areas[1], 18, 1e-12 * 18);
+  EXPECT_TRUE(std::isnan(areas[2]));
+  EXPECT_TRUE(std::isnan(areas[3]));
+  // An infinite x beside a y outside the fast exact range of the turn.
+  auto far =
+      MakePatches({{"1", inf, 20, {{1, 1}}}, {"2", 12, 1e-300, {{1, 1}}}, {"3", 14, 25, {{1, 1}}}});
+  EXPECT_TRUE(std::isnan(TCentroidTools::GetMCPArea(far.get(), 1)));
 }
 
 }  // namespace

@@ -74,6 +74,61 @@ TEST(Orientation, EveryScaleOfSmallIntegerTriples) {
   }
 }
 
+// Without an exact turn, the sign of the infinite products of the determinant decides:
+// a point far out along x on either side, between two points above and below each other.
+TEST(Orientation, NonFiniteCoordinatesTakeTheSignOfTheInfiniteProducts) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    Triple triple;
+    int turn;
+  } cases[] = {
+      {"far right, then up, then down", {inf, 0.5, 0, 1, 0, -1}, 1},
+      {"far right, then down, then up", {inf, 0.5, 0, -1, 0, 1}, -1},
+      {"far left, then up, then down", {-inf, 0.5, 0, 1, 0, -1}, -1},
+      {"infinity times 0 is NaN", {inf, 0, 0, 0, 0, 1}, 0},
+      {"infinite products of both signs", {inf, 1, 1, 1, 1, 2}, 0},
+      {"NaN", {nan, 0.5, 0, 1, 0, -1}, 0},
+      // Beside a coordinate outside the fast exact range, which once sent infinity on to
+      // the wide integer sum.
+      {"infinity beside 1e-300", {inf, 20, 12, 1e-300, 14, 25}, 0},
+      {"infinity beside 1e300", {inf, 0.5, 1e300, 1, 1e300, -1}, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Turn(c.triple), c.turn) << c.what;
+}
+
+// Every permutation of a triple turns as the permutation's sign says, finite or not: drawn
+// from values that overflow, underflow, multiply to NaN or are NaN.
+TEST(Orientation, PermutationsReverseOrKeepEveryTurn) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0,
+                           -0.0,
+                           1,
+                           -1,
+                           0.5,
+                           3,
+                           1e300,
+                           -1e300,
+                           1e-300,
+                           std::numeric_limits<double>::denorm_min(),
+                           inf,
+                           -inf,
+                           std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(values) - 1);
+  for (int round = 0; round < 20000; ++round) {
+    double v[6];
+    for (double& value : v)
+      value = values[pick(random)];
+    int turn = Turn({v[0], v[1], v[2], v[3], v[4], v[5]});
+    ASSERT_EQ(Turn({v[2], v[3], v[4], v[5], v[0], v[1]}), turn) << "round " << round;
+    ASSERT_EQ(Turn({v[2], v[3], v[0], v[1], v[4], v[5]}), -turn) << "round " << round;
+    ASSERT_EQ(Turn({v[0], v[1], v[4], v[5], v[2], v[3]}), -turn) << "round " << round;
+  }
+}
+
 }  // namespace
 
 }  // namespace tundrel

@@ -274,13 +274,37 @@ TEST(TPointTools, HullOfRoundedLinesIsConvex) {
   }
 }
 
-TEST(TPointTools, HullEndsOnNonFiniteCoordinates) {
+bool SameCoords(const std::vector<XY>& a, const std::vector<XY>& b) {
+  auto same = [](double u, double v) { return u == v || (std::isnan(u) && std::isnan(v)); };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const XY& p, const XY& q) {
+    return same(p.first, q.first) && same(p.second, q.second);
+  });
+}
+
+// A set with an infinite or NaN coordinate has no hull: the ring lists its distinct points
+// by x then y, NaN last, and measures NaN, however few the points.
+TEST(TPointTools, NonFiniteCoordinatesGiveARingOfEveryPointAndNoArea) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  std::vector<XY> coords = {{0, 0}, {nan, 1}, {4, 0}, {1, nan}, {inf, 2}, {0, 4}, {nan, nan}};
-  std::vector<XY> ring = HullOf(coords);
-  ASSERT_FALSE(ring.empty());
-  EXPECT_LE(ring.size(), coords.size() + 1);
+  struct Case {
+    const char* what;
+    std::vector<XY> points, ring;
+  } cases[] = {
+      {"mixed",
+       {{0, 0}, {nan, 1}, {4, 0}, {1, nan}, {inf, 2}, {0, 4}, {nan, nan}, {0, 0}, {2, 1}},
+       {{0, 0}, {0, 4}, {1, nan}, {2, 1}, {4, 0}, {inf, 2}, {nan, 1}, {nan, nan}, {0, 0}}},
+      {"one point", {{-inf, 3}}, {{-inf, 3}, {-inf, 3}}},
+      {"NaN twice", {{nan, nan}, {nan, nan}}, {{nan, nan}, {nan, nan}}},
+      {"beside a square",
+       {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {inf, -inf}},
+       {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {inf, -inf}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<XY> ring = HullOf(c.points);
+    EXPECT_TRUE(SameCoords(ring, c.ring)) << c.what;
+    EXPECT_TRUE(std::isnan(AreaOfRing(ring))) << c.what;
+    EXPECT_TRUE(std::isnan(AreaOfRing(c.points))) << c.what;
+  }
 }
 
 // An independent hull for the comparison below: a directed pair of distinct points is an

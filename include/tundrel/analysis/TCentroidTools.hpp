@@ -95,7 +95,10 @@ TCentroids* ExponentialSmoothing(TCentroids* series, double alpha);
 std::vector<double> MovingAverageSmoothing(std::vector<double> values, long window);
 std::vector<double> ExponentialSmoothing(std::vector<double> values, double alpha);
 
-// Minimum convex polygon areas of the occupied patches (in squared coordinate units).
+// Minimum convex polygon areas of the occupied patches (in squared coordinate units): 0 when
+// fewer than three places are occupied or all lie on one line, NaN in a year in which an
+// occupied patch has an infinite or NaN coordinate (as an MP file may give), whatever the
+// other patches.
 double GetMCPArea(TPatches* patches, long year);
 std::vector<double> GetMCPAreas(TPatches* patches);
 

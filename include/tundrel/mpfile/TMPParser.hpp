@@ -31,6 +31,10 @@ TPatches* LoadMP(std::string fileName, long startYear);
 // is keyed by name and keeps no file order.
 TPatches* LoadMP(std::string fileName, long startYear, std::vector<std::string>& patchLineNames);
 
+// The patch lines whose patches the collection keeps, counted from 1 in file order: a name
+// given on several patch lines is the patch of its last line, so only that line counts.
+std::vector<long> KeptPatchLines(const std::vector<std::string>& patchLineNames);
+
 }  // namespace TMPParser
 
 }  // namespace tundrel

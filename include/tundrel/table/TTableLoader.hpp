@@ -86,6 +86,22 @@ TPatches* LoadTable(std::span<const std::string> siteNames, std::span<const int>
                     TableColumn x, TableColumn y, TableColumn years, TableColumn abundance,
                     double resolution, YGrows yGrows);
 
+// Sites named by whole-number ids (a model's cell numbers, say): row i is site `siteIds[i]`.
+// Each id is named by its decimal digits, padded with zeros after any sign to the width of
+// the widest id of the table ("0007" beside "1024"), so that names sort as the numbers do
+// (among ids of one sign) and decide ties at an edge's boundary in numeric order.
+TPatches* LoadTable(std::span<const int> siteIds, TableColumn x, TableColumn y, TableColumn years,
+                    TableColumn abundance, double resolution, YGrows yGrows);
+
+// A table without site ids: every distinct place (x, y) is one site, 0 and -0 being one
+// place. Sites are named by their rank from the north (the largest y when y grows
+// northward, the smallest when it grows southward) and then from the smallest x, zero-padded
+// to one width and followed by the place ("07 (3.5, 12)"), so that the order of the rows
+// does not change the result. A place with a NaN coordinate ranks last; the load then
+// refuses its row.
+TPatches* LoadTable(TableColumn x, TableColumn y, TableColumn years, TableColumn abundance,
+                    double resolution, YGrows yGrows);
+
 }  // namespace TTableLoader
 
 }  // namespace tundrel

@@ -191,15 +191,3 @@ test_that("bad arguments are refused in R before any table is read", {
     expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, class = "tundrel_argument_error")
   }
 })
-
-test_that("the range of whole-number ids is range(), and NA where an id is NA", {
-  whole_range <- tundrel:::whole_range
-  ids <- c(7L, -3L, 12L, 0L, 5L, 2147483647L, -2147483647L, 9L, 4L)
-  for (n in 0:9) {
-    expected <- if (n == 0) c(0L, 0L) else range(ids[seq_len(n)])
-    expect_identical(whole_range(ids[seq_len(n)]), expected, label = paste(n, "ids"))
-  }
-  many <- rep(ids, 111)[-1]
-  expect_identical(whole_range(many), range(many))
-  expect_identical(whole_range(replace(many, 500, NA))[1], NA_integer_)
-})

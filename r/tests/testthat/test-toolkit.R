@@ -31,6 +31,20 @@ test_that("minimum convex polygon areas per year, in km2 by the resolution", {
   expect_equal(areas$area_km2, c(0, 400, 0))
 })
 
+test_that("a year with an occupied patch at an infinite coordinate has an area of NaN", {
+  # A at x = 1e999, read as infinite: occupied in years 1 and 3 (alone in 3), empty in 2,
+  # where B, C and D make a right triangle with legs of 10.
+  path <- tempfile(fileext = ".mp")
+  writeLines(c("Pop A,1e999,0", "Pop B,10,0", "Pop C,10,10", "Pop D,0,10", "Migration",
+               "Pop. ALL", "t1", "t2", "t3",
+               "Pop. 1", "1 x", "0 x", "4 x", "Pop. 2", "1 x", "1 x", "0 x",
+               "Pop. 3", "1 x", "1 x", "0 x", "Pop. 4", "1 x", "1 x", "0 x"), path)
+  expect_silent(areas <- mcp_areas(path, 1))
+  expect_identical(is.nan(areas$area), c(TRUE, FALSE, TRUE))
+  expect_identical(is.nan(areas$area_km2), c(TRUE, FALSE, TRUE))
+  expect_equal(areas$area[2], 50)
+})
+
 test_that("a collection read already gives what its file gives", {
   written <- write_mp(patches = 30, years = 15, seed = 5)
   mp <- read_mp(written$path, 1900)
