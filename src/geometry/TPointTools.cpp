@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "geometry/ConvexHull.hpp"
 #include "geometry/Orientation.hpp"
 #include "util/Listing.hpp"
 #include "util/NaNLastOrder.hpp"
@@ -49,11 +50,10 @@ std::vector<TPoint*> ChainOfLeftTurns(const std::vector<TPoint*>& sorted) {
   return chain;
 }
 
-// The distinct corners of the hull, counterclockwise from the lowest corner (the leftmost
-// of the lowest): where a wrapping walk from the lowest point starts, so points in general
-// position give the same ring as that walk.
-std::vector<TPoint*> HullCorners(std::vector<TPoint*> points) {
-  std::sort(points.begin(), points.end(), ByXThenY);
+// The distinct corners of the hull of points sorted by x then y, counterclockwise from the
+// lowest corner (the leftmost of the lowest): where a wrapping walk from the lowest point
+// starts, so points in general position give the same ring as that walk.
+std::vector<TPoint*> HullCornersOfSorted(std::vector<TPoint*> points) {
   points.erase(std::unique(points.begin(), points.end(), SamePlace), points.end());
   // A set with a point out of reach has no hull to find: it keeps every distinct point.
   if (AnyNonFinite(points))
@@ -126,7 +126,12 @@ double FindConvexPolygonArea(std::vector<TPoint*> points) {
 // again, so every result of finite points measures 0 or the hull's area in
 // FindConvexPolygonArea.
 std::vector<TPoint*> FindConvexHull(std::vector<TPoint*> points) {
-  std::vector<TPoint*> corners = HullCorners(std::move(points));
+  std::sort(points.begin(), points.end(), ByXThenY);
+  return FindConvexHullOfSorted(std::move(points));
+}
+
+std::vector<TPoint*> FindConvexHullOfSorted(std::vector<TPoint*> points) {
+  std::vector<TPoint*> corners = HullCornersOfSorted(std::move(points));
   if (corners.empty())
     return {};
   corners.push_back(corners.front());
