@@ -164,40 +164,16 @@ int DeterminantSign(TPoint* a, TPoint* b, TPoint* c, Sum& det) {
   return det.Sign();
 }
 
-// The filter below holds for coordinates that are 0 or between 2^-400 and 2^400 in
-// magnitude: no difference, product or sum of it then overflows or leaves the normal range.
-bool FitsFilter(double coordinate) {
-  double magnitude = std::fabs(coordinate);
-  return magnitude == 0 || (magnitude >= 0x1p-400 && magnitude <= 0x1p400);
-}
-
-// The sign of the determinant from its floating-point value where the bound on that value's
-// rounding error (Shewchuk's for the same three differences and two products) shows it; 2
-// where it does not, and only the exact sums can tell.
-int FilteredSign(TPoint* a, TPoint* b, TPoint* c) {
-  static constexpr double kEpsilon = 0x1p-53;
-  static constexpr double kErrorBound = (3 + 16 * kEpsilon) * kEpsilon;
-  double left = (a->X() - c->X()) * (b->Y() - c->Y());
-  double right = (a->Y() - c->Y()) * (b->X() - c->X());
-  double det = left - right;
-  double bound = kErrorBound * (std::fabs(left) + std::fabs(right));
-  if (det > bound)
-    return 1;
-  if (-det > bound)
-    return -1;
-  return 2;
-}
-
 }  // namespace
 
 int Orientation(TPoint* a, TPoint* b, TPoint* c) {
   // Most turns are clear from floating point alone; the exact sums settle the rest.
   bool filtered = true;
   for (TPoint* point : {a, b, c})
-    filtered = filtered && FitsFilter(point->X()) && FitsFilter(point->Y());
+    filtered = filtered && FitsTurnFilter(point->X()) && FitsTurnFilter(point->Y());
   if (filtered) {
-    int sign = FilteredSign(a, b, c);
-    if (sign != 2)
+    int sign = FilteredTurn(a, b, c);
+    if (sign != kTurnUnsure)
       return sign;
   }
   bool finite = true;

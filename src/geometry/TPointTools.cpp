@@ -40,10 +40,11 @@ bool AnyNonFinite(const std::vector<TPoint*>& points) {
 
 // One monotone chain over points sorted by x then y: keeps only strict left turns, so
 // points on an edge and repeated points never become corners.
+template <int (*Turn)(TPoint*, TPoint*, TPoint*)>
 std::vector<TPoint*> ChainOfLeftTurns(const std::vector<TPoint*>& sorted) {
   std::vector<TPoint*> chain;
   for (TPoint* point : sorted) {
-    while (chain.size() >= 2 && Orientation(chain[chain.size() - 2], chain.back(), point) <= 0)
+    while (chain.size() >= 2 && Turn(chain[chain.size() - 2], chain.back(), point) <= 0)
       chain.pop_back();
     chain.push_back(point);
   }
@@ -60,9 +61,14 @@ std::vector<TPoint*> HullCornersOfSorted(std::vector<TPoint*> points) {
     return points;
   std::vector<TPoint*> corners = points;
   if (points.size() > 2) {
-    corners = ChainOfLeftTurns(points);
+    // The same turns either way; points of moderate magnitude take them mostly inline.
+    bool fitting = std::all_of(points.begin(), points.end(), [](TPoint* point) {
+      return FitsTurnFilter(point->X()) && FitsTurnFilter(point->Y());
+    });
+    auto chain = fitting ? ChainOfLeftTurns<OrientationOfFitting> : ChainOfLeftTurns<Orientation>;
+    corners = chain(points);
     std::reverse(points.begin(), points.end());
-    std::vector<TPoint*> upper = ChainOfLeftTurns(points);
+    std::vector<TPoint*> upper = chain(points);
     // Each chain ends where the other starts.
     corners.pop_back();
     corners.insert(corners.end(), upper.begin(), upper.end() - 1);
