@@ -82,8 +82,6 @@ class YearlyAreas {
   std::vector<double> Areas(const std::vector<long>& years) {
     std::vector<double> areas;
     areas.reserve(years.size());
-    std::vector<std::vector<TPoint*>> occupied(kBlockYears);
-    bool outOfReach[kBlockYears] = {};
     for (std::size_t blockStart = 0; blockStart < years.size(); blockStart += kBlockYears) {
       std::size_t blockYears = std::min(kBlockYears, years.size() - blockStart);
       const long* block = years.data() + blockStart;
@@ -92,11 +90,16 @@ class YearlyAreas {
           if (const double* near = columns[k + kPrefetchPatches].Near(block[0]))
             __builtin_prefetch(near);
         }
-        for (std::size_t j = 0; j < blockYears; ++j) {
-          const double* population = columns[k].Find(block[j]);
-          if (population != nullptr && *population > 0) {
-            occupied[j].push_back(&places[k]);
-            outOfReach[j] = outOfReach[j] || !IsFinite(places[k]);
+        if (const double* run = columns[k].Run(block[0], blockYears)) {
+          for (std::size_t j = 0; j < blockYears; ++j) {
+            if (run[j] > 0)
+              Occupy(j, k);
+          }
+        } else {
+          for (std::size_t j = 0; j < blockYears; ++j) {
+            const double* population = columns[k].Find(block[j]);
+            if (population != nullptr && *population > 0)
+              Occupy(j, k);
           }
         }
       }
@@ -111,8 +114,16 @@ class YearlyAreas {
   }
 
  private:
+  // The place at `k` is occupied in the year at `j` of the block.
+  void Occupy(std::size_t j, std::size_t k) {
+    occupied[j].push_back(&places[k]);
+    outOfReach[j] = outOfReach[j] || !IsFinite(places[k]);
+  }
+
   std::vector<TPoint> places;  // in the order of the places
   std::vector<PopulationColumn> columns;
+  std::vector<std::vector<TPoint*>> occupied = std::vector<std::vector<TPoint*>>(kBlockYears);
+  bool outOfReach[kBlockYears] = {};
 };
 
 }  // namespace

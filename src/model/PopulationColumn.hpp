@@ -39,6 +39,15 @@ class PopulationColumn {
     return entries == nullptr ? values + offset : &entries[offset].second;
   }
 
+  // The populations of `count` years from `year` on when they lie side by side (values
+  // alone, every year held); nullptr otherwise.
+  const double* Run(long year, std::size_t count) const {
+    auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(first);
+    if (entries != nullptr || offset >= this->count || this->count - offset < count)
+      return nullptr;
+    return values + offset;
+  }
+
   // The population stored for the year, or nullptr when there is none.
   const double* Find(long year) const {
     if (byOffset)
