@@ -74,7 +74,11 @@ plans <- vapply(seq_len(runs), function(run) {
   future::plan(future::sequential)
   batches(1)
   sequential <- median(batches(3))
+  # The session's ends of the workers' sockets send at once only if the option is set
+  # when plan() opens them, as the package's documentation advises.
+  old_options <- options(socketOptions = "no-delay")
   future::plan(future::multisession, workers = 2)
+  options(old_options)
   first <- batches(1)
   batches(2)
   c(sequential, median(batches(3)), first)

@@ -8,20 +8,21 @@
 # inputs in messages and in the `failed` table; `empty` is the result when none succeeds.
 run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
   progress <- progressr::progressor(steps = length(inputs))
+  session <- Sys.getpid()
   outcomes <- if (inherits(future::plan(), "sequential")) {
     # future.apply would run these in this process too, after some milliseconds of set-up
     # per call: as long again as the call itself on a small file.
-    lapply(inputs, run_one, worker = worker, progress = progress)
+    lapply(inputs, run_one, worker = worker, progress = progress, session = session)
   } else if (isTRUE(getOption("progressr.enable", TRUE))) {
     # future.apply gathers the results by polling every worker in turn, which relays each
     # progress step as it happens. run_one() is the package's, and the worker and the
     # progressor travel as arguments, so future.apply need not search them for globals:
     # that search took a third of the futures' set-up.
     future.apply::future_lapply(inputs, run_one, worker = worker, progress = progress,
-                                future.chunk.size = chunk_size, future.globals = list(),
+                                session = session, future.chunk.size = chunk_size, future.globals = list(),
                                 future.packages = "tundrel")
   } else {
-    run_chunks(inputs, worker, progress, chunk_size)
+    run_chunks(inputs, worker, progress, session, chunk_size)
   }
   failed <- which(vapply(outcomes, function(outcome) is.null(outcome$value), logical(1)))
   if (length(failed) > 0 && on_error == "stop") {
@@ -53,7 +54,7 @@ run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
 # from them, and 8 files of 2000 x 500 on 2 workers took 12 to 22 ms longer that way.
 # The chunks are those future.apply makes: contiguous, of nearly equal size, one per
 # worker or `chunk_size` inputs each on average.
-run_chunks <- function(inputs, worker, progress, chunk_size) {
+run_chunks <- function(inputs, worker, progress, session, chunk_size) {
   count <- if (is.null(chunk_size)) {
     min(length(inputs), future::nbrOfWorkers())
   } else {
@@ -61,7 +62,8 @@ run_chunks <- function(inputs, worker, progress, chunk_size) {
   }
   chunks <- split(inputs, ceiling(seq_along(inputs) * count / length(inputs)))
   futures <- lapply(seq_along(chunks), function(k) {
-    job <- list(run = run_chunk, inputs = chunks[[k]], worker = worker, progress = progress)
+    job <- list(run = run_chunk, inputs = chunks[[k]], worker = worker, progress = progress,
+                session = session)
     future::future(quote(job$run(job)), substitute = FALSE, globals = list(job = job),
                    packages = "tundrel", seed = FALSE, label = paste0("tundrel-", k))
   })
@@ -70,18 +72,39 @@ run_chunks <- function(inputs, worker, progress, chunk_size) {
 
 # One future's chunk: one global, so the future sends one object to its worker.
 run_chunk <- function(job) {
-  lapply(job$inputs, run_one, worker = job$worker, progress = job$progress)
+  lapply(job$inputs, run_one, worker = job$worker, progress = job$progress,
+         session = job$session)
 }
 
 # One input of a batch, on whichever process runs it: the worker's data frame, or the
 # error's message and class. Only those travel back: a condition's call can hold the input.
-run_one <- function(input, worker, progress) {
+# `session` is the process id of the session that started the batch.
+run_one <- function(input, worker, progress, session) {
+  if (!identical(Sys.getpid(), session)) {
+    settle_worker()
+  }
   outcome <- tryCatch(
     list(value = worker(input)),
     error = function(e) list(message = conditionMessage(e), class = class(e))
   )
   progress()
   outcome
+}
+
+# A new process hands the memory of each file back to the system and faults it in again
+# for the next, where a long-running R session, which has freed large vectors before,
+# keeps it. One block of 16 MiB taken and freed brings a worker process to that state
+# (see settle_heap() in the glue). Only processes that run the package's batches do this,
+# once each: the user's own session is left as it is.
+worker_state <- new.env(parent = emptyenv())
+worker_state$settled <- FALSE
+
+settle_worker <- function() {
+  if (!worker_state$settled) {
+    settle_heap()
+    worker_state$settled <- TRUE
+  }
+  invisible()
 }
 
 # The error of an input that failed, of its own class (tundrel_error for the library's

@@ -27,6 +27,21 @@
 #' program's bit for bit. The program itself is built with contraction turned
 #' off everywhere and stays the exact reference: [tundrel_run()] runs its code.
 #'
+#' @section Loading changes nothing:
+#' Loading or attaching the package sets no option and leaves the session's
+#' memory as it is. Two tunings of many-file batches stay out of the session:
+#' * every worker process of a batch (of a multisession or cluster plan, a
+#'   Slurm job) takes and frees one block of 16 MiB before its first file, so
+#'   that it keeps one file's memory for the next instead of handing it back;
+#' * the session's connections to multisession or cluster workers send each
+#'   request at once only if `options(socketOptions = "no-delay")` is set when
+#'   `future::plan()` opens them; otherwise each request to a worker waits
+#'   about 40 ms for its delayed acknowledgement. Set it yourself, for the
+#'   `plan()` call alone if you like:
+#'   `old <- options(socketOptions = "no-delay")`, then `future::plan(...)`,
+#'   then `options(old)`. The vignette "Many model runs, from a laptop to a
+#'   Slurm cluster" says more.
+#'
 #' @keywords internal
 #' @useDynLib tundrel, .registration = TRUE
 #' @importFrom Rcpp sourceCpp

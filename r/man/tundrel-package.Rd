@@ -38,6 +38,25 @@ program's bit for bit. The program itself is built with contraction turned
 off everywhere and stays the exact reference: \code{\link[=tundrel_run]{tundrel_run()}} runs its code.
 }
 
+\section{Loading changes nothing}{
+
+Loading or attaching the package sets no option and leaves the session's
+memory as it is. Two tunings of many-file batches stay out of the session:
+\itemize{
+\item every worker process of a batch (of a multisession or cluster plan, a
+Slurm job) takes and frees one block of 16 MiB before its first file, so
+that it keeps one file's memory for the next instead of handing it back;
+\item the session's connections to multisession or cluster workers send each
+request at once only if \code{options(socketOptions = "no-delay")} is set when
+\code{future::plan()} opens them; otherwise each request to a worker waits
+about 40 ms for its delayed acknowledgement. Set it yourself, for the
+\code{plan()} call alone if you like:
+\code{old <- options(socketOptions = "no-delay")}, then \code{future::plan(...)},
+then \code{options(old)}. The vignette "Many model runs, from a laptop to a
+Slurm cluster" says more.
+}
+}
+
 \author{
 \strong{Maintainer}: Tundrel developers \email{tundrel@example.org}
 

@@ -13,13 +13,17 @@
 
 // [[Rcpp::export(rng = false)]]
 SEXP run_program(std::vector<std::string> arguments) {
-  return tundrel_glue::Guarded([&]() -> SEXP {
-    std::vector<const char*> argv{"Tundrel"};
-    for (const std::string& argument : arguments)
-      argv.push_back(argument.c_str());
-    std::ostringstream report, message;
-    int status = tundrel::RunTundrel(static_cast<int>(argv.size()), argv.data(), report, message);
-    return Rcpp::List::create(Rcpp::Named("status") = status, Rcpp::Named("report") = report.str(),
-                              Rcpp::Named("message") = message.str());
-  });
+  return tundrel_glue::Guarded(
+      [&]() -> SEXP {
+        std::vector<const char*> argv{"Tundrel"};
+        for (const std::string& argument : arguments)
+          argv.push_back(argument.c_str());
+        std::ostringstream report, message;
+        int status =
+            tundrel::RunTundrel(static_cast<int>(argv.size()), argv.data(), report, message);
+        return Rcpp::List::create(Rcpp::Named("status") = status,
+                                  Rcpp::Named("report") = report.str(),
+                                  Rcpp::Named("message") = message.str());
+      },
+      false);
 }

@@ -95,8 +95,7 @@ RunSettings EdgeSettings(const std::string& axis, double threshold, int burnIn,
 // The rows of the report: for each year of the shift series from the first reported
 // year on, the northern and then the southern edge, with the edge's centre in that year.
 Rcpp::List EdgeRows(const RunSettings& settings, std::unique_ptr<TPatches> patches) {
-  if (settings.patchSizeThreshold > 0)
-    patches.reset(TCentroidTools::CleanPatches(patches.get(), settings.patchSizeThreshold));
+  CleanForRun(settings, patches);
   double resolution = patches->GetResolution();
   EdgeSeries edges = ComputeEdgeRun(settings, patches.get(), [](const std::string&) {});
   patches.reset();

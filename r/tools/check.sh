@@ -13,9 +13,11 @@ set -eu
 pkg=$(cd "$(dirname "$0")/.." && pwd)
 
 missing=""
-# Every package of Imports and Suggests, so that the check runs all it can.
+# Every package of Imports and Suggests, so that the check runs all it can, and pandoc,
+# which the vignettes need to build.
 for package in r-base-core r-cran-rcpp r-cran-testthat r-cran-future r-cran-future.apply \
-  r-cran-progressr r-cran-future.batchtools r-cran-ggplot2 r-cran-terra; do
+  r-cran-progressr r-cran-future.batchtools r-cran-ggplot2 r-cran-terra r-cran-knitr \
+  r-cran-rmarkdown pandoc; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing="$missing $package"
   fi

@@ -20,6 +20,9 @@ fi
 
 library="$pkg/src/tundrel"
 rm -rf "$library"
+# The glue's objects of an earlier install too: make does not know that they depend on the
+# library's headers and on the glue's own header.
+rm -f "$pkg"/src/*.o "$pkg"/src/*.so
 mkdir -p "$library" "$pkg/inst/extdata"
 cp "$root/examples/valley.mp" "$pkg/inst/extdata/valley.mp"
 

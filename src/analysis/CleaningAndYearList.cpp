@@ -2,6 +2,7 @@
 #include <string>
 
 #include <tundrel/model/TundrelError.hpp>
+#include <tundrel/util/Interruption.hpp>
 
 #include <tundrel/analysis/TCentroidTools.hpp>
 
@@ -35,6 +36,7 @@ TPatches* CleanPatches(TPatches* patches, long threshold) {
   std::unique_ptr<TPatches> cleaned(new TPatches());
   cleaned->SetResolution(patches->GetResolution());
   for (const auto& entry : patches->GetPatchMap()) {
+    CheckForInterrupt();
     if (HasOccupiedRun(entry.second, threshold))
       cleaned->AddPatch(entry.second->Clone());
   }

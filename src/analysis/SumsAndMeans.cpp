@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/util/Interruption.hpp>
 #include "analysis/AnalysisInternals.hpp"
 #include "util/Listing.hpp"
 
@@ -16,8 +17,10 @@ using detail::WeightedSums;
 template <typename OneYear>
 TCentroids* SeriesOverYearList(TPatches* patches, OneYear oneYear) {
   std::unique_ptr<TCentroids> series(new TCentroids(""));
-  for (long year : MakeYearList(patches))
+  for (long year : MakeYearList(patches)) {
+    CheckForInterrupt();
     series->SetCoords(year, oneYear(patches, year));
+  }
   return series.release();
 }
 

@@ -97,8 +97,8 @@ void Run(const RunSettings& settings, std::ostream& out) {
   std::unique_ptr<TPatches> current(TMPParser::LoadMP(settings.fileName, settings.startYear));
   report.Line({"Num patches loaded", FormatInteger(current->GetNumPatches())});
 
+  CleanForRun(settings, current);
   if (settings.patchSizeThreshold > 0) {
-    current.reset(TCentroidTools::CleanPatches(current.get(), settings.patchSizeThreshold));
     report.Line({"Patch size threshold", FormatInteger(settings.patchSizeThreshold)});
     report.Line({"Num patches after cleaning", FormatInteger(current->GetNumPatches())});
   }

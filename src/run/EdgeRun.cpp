@@ -83,6 +83,11 @@ void SmoothShifts(const RunSettings& settings, EdgeSeries& edges, const Progress
 
 }  // namespace
 
+void CleanForRun(const RunSettings& settings, std::unique_ptr<TPatches>& patches) {
+  if (settings.patchSizeThreshold > 0)
+    patches.reset(TCentroidTools::CleanPatches(patches.get(), settings.patchSizeThreshold));
+}
+
 EdgeSeries ComputeEdgeRun(const RunSettings& settings, TPatches* patches,
                           const ProgressLine& progress) {
   TCentroidTools::YearSpan span = TCentroidTools::GetYearSpan(patches);

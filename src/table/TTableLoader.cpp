@@ -14,6 +14,7 @@
 
 #include <tundrel/model/TPatch.hpp>
 #include <tundrel/model/TundrelError.hpp>
+#include <tundrel/util/Interruption.hpp>
 #include "table/SiteAppender.hpp"
 #include "table/SiteCoder.hpp"
 #include "table/SiteNames.hpp"
@@ -26,6 +27,10 @@ namespace TTableLoader {
 namespace {
 
 using YearPopulations = TPatch::YearPopulations;
+
+// A few milliseconds of rows: often enough for an interrupt to answer at once, rarely enough
+// to cost nothing.
+constexpr std::size_t kRowsBetweenChecks = 1 << 16;
 
 struct Columns {
   TableColumn x, y, years, abundance;
@@ -134,6 +139,8 @@ class CodedTable {
   // Reads rows up to the first bad one and returns its message; empty when all are good.
   std::string ScanRows() {
     for (std::size_t row = 0; row < codes.size(); ++row) {
+      if (row % kRowsBetweenChecks == 0)
+        CheckForInterrupt();
       int code = codes[row];
       if (code < 0 || static_cast<std::size_t>(code) >= names.size()) {
         return RowText(row) + ": site code " + std::to_string(code) + " is not a position in the " +
@@ -183,6 +190,8 @@ class CodedTable {
     }
     detail::SiteAppender appender(std::move(starts), entries);
     for (std::size_t row = 0; row < goodRows; ++row) {
+      if (row % kRowsBetweenChecks == 0)
+        CheckForInterrupt();
       double abundance = columns.abundance[row];
       if (valuesOnly && std::isnan(abundance))
         continue;

@@ -13,7 +13,7 @@ prefix=$scratch/prefix
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/Tundrel"
 for internal in program driver mpfile/DecimalReader.hpp analysis/AnalysisInternals.hpp \
-  table/SiteCoder.hpp util; do
+  table/SiteCoder.hpp util/Listing.hpp util/NaNLastOrder.hpp; do
   if [ -e "$prefix/include/tundrel/$internal" ]; then
     echo "internal header installed: $internal"
     exit 1

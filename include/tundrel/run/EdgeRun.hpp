@@ -21,6 +21,10 @@ struct EdgeSeries {
 // "Reassign", ...).
 using ProgressLine = std::function<void(const std::string&)>;
 
+// The patches a run analyses: with a patch size threshold above 0, the copies of those
+// that pass cleaning replace the loaded ones.
+void CleanForRun(const RunSettings& settings, std::unique_ptr<TPatches>& patches);
+
 // The year-span check, both edges, the "No years to report" checks that come before
 // smoothing, the shifts from the burn-in year, and the smoothing asked for (shift series
 // replaced by their smoothed forms). The patches are only read.

@@ -19,6 +19,10 @@ dir.create(out, showWarnings = FALSE, recursive = TRUE)
 bounds <- floor(seq(0, length(files), length.out = tasks + 1))
 chunk <- files[seq_len(bounds[task + 1] - bounds[task]) + bounds[task]]
 
+# This process is one of the package's batch workers: let it keep each file's memory for
+# the next, as the batch runner does in the workers of a future plan.
+tundrel:::settle_worker()
+
 settings <- list()
 for (pair in args[-(1:3)]) {
   name <- sub("=.*", "", pair)

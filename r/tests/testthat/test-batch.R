@@ -105,21 +105,24 @@ test_that("each file is one progress step, failed or not, under either plan", {
   expect_identical(steps(range_edges(files, 1990, on_error = "warn", chunk_size = 2)), 7)
 })
 
-test_that("a new process reuses the memory of one file for the next", {
-  # Counted in page faults, not time: without the heap settled at load, every file of a
-  # new worker or Rscript job faults in its patches' pages again (some 1,500 here).
+test_that("a batch worker reuses the memory of one file for the next", {
+  # Counted in page faults, not time: without the heap settled, every file of a new worker
+  # faults in its patches' pages again (some 1,500 here). The user's session is not
+  # settled, so the measure runs inside a batch under multisession.
   skip_if_not(file.exists("/proc/self/stat"))
   path <- write_mp(patches = 1000, years = 400, seed = 3)$path
-  script <- tempfile(fileext = ".R")
-  writeLines(c(
-    "faults <- function() as.numeric(strsplit(readLines('/proc/self/stat'), ' ')[[1]][10])",
-    "path <- commandArgs(TRUE)[1]",
-    "invisible(tundrel::range_edges(path, 2000))",
-    "before <- faults()",
-    "invisible(tundrel::range_edges(path, 2000))",
-    "cat(faults() - before)"
-  ), script)
-  rscript <- file.path(R.home("bin"), "Rscript")
-  faults <- as.numeric(system2(rscript, c(shQuote(script), shQuote(path)), stdout = TRUE))
-  expect_lt(faults, 300)
+  faults_of_second_file <- function(path) {
+    faults <- function() as.numeric(strsplit(readLines("/proc/self/stat"), " ")[[1]][10])
+    invisible(tundrel::range_edges(path, 2000))
+    before <- faults()
+    invisible(tundrel::range_edges(path, 2000))
+    data.frame(faults = faults() - before, worker = Sys.getpid())
+  }
+  environment(faults_of_second_file) <- globalenv()
+  old_plan <- future::plan(future::multisession, workers = 2)
+  on.exit(future::plan(old_plan), add = TRUE)
+  measured <- run_batch(list(path), path, faults_of_second_file, empty = NULL,
+                        on_error = "stop", chunk_size = NULL)
+  expect_false(measured$worker == Sys.getpid())
+  expect_lt(measured$faults, 300)
 })
