@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/util/Interruption.hpp>
 #include "analysis/AnalysisInternals.hpp"
 #include "analysis/EdgeWalk.hpp"
 
@@ -99,6 +100,7 @@ TCentroids* EdgeWalk::Series(double threshold, bool direction) const {
   auto count = static_cast<long>(walkColumns.size());
   BlockMembers members(xs.size());
   for (std::size_t blockStart = 0; blockStart < years.size(); blockStart += kBlockYears) {
+    CheckForInterrupt();
     std::size_t blockYears = std::min(kBlockYears, years.size() - blockStart);
     double target[kBlockYears];
     double gathered[kBlockYears];

@@ -7,6 +7,7 @@
 
 #include <tundrel/analysis/TCentroidTools.hpp>
 #include <tundrel/geometry/TPointTools.hpp>
+#include <tundrel/util/Interruption.hpp>
 #include "geometry/ConvexHull.hpp"
 #include "model/PopulationColumn.hpp"
 #include "util/NaNLastOrder.hpp"
@@ -83,6 +84,7 @@ class YearlyAreas {
     std::vector<double> areas;
     areas.reserve(years.size());
     for (std::size_t blockStart = 0; blockStart < years.size(); blockStart += kBlockYears) {
+      CheckForInterrupt();
       std::size_t blockYears = std::min(kBlockYears, years.size() - blockStart);
       const long* block = years.data() + blockStart;
       for (std::size_t k = 0; k < places.size(); ++k) {

@@ -79,6 +79,17 @@ TEST(Interruption, ACheckThatThrowsStopsLongCalls) {
   }
   std::unique_ptr<TCentroids> centroids(TCentroidTools::WeightedMeans(patches.get()));
   EXPECT_EQ(centroids->GetYearList().size(), 200000u);
+  // The edge walk and the yearly areas check between blocks of years.
+  {
+    Installed installed(10);
+    EXPECT_THROW(std::unique_ptr<TCentroids>(
+                     TCentroidTools::GetSubpopulationWeightedMeans(patches.get(), 0.1, 'Y', true)),
+                 Stop);
+  }
+  {
+    Installed installed(10);
+    EXPECT_THROW(TCentroidTools::GetMCPAreas(patches.get()), Stop);
+  }
 }
 
 TEST(Interruption, InstallingReturnsTheCheckItReplaces) {
