@@ -66,9 +66,25 @@ std::vector<TPoint*> HullCornersOfSorted(std::vector<TPoint*> points) {
       return FitsTurnFilter(point->X()) && FitsTurnFilter(point->Y());
     });
     auto chain = fitting ? ChainOfLeftTurns<OrientationOfFitting> : ChainOfLeftTurns<Orientation>;
-    corners = chain(points);
-    std::reverse(points.begin(), points.end());
-    std::vector<TPoint*> upper = chain(points);
+    auto turn = fitting ? OrientationOfFitting : Orientation;
+    // A corner other than the two ends lies strictly below the line from the leftmost to
+    // the rightmost point (lower chain) or strictly above it (upper chain), so each chain
+    // needs only its side.
+    TPoint* left = points.front();
+    TPoint* right = points.back();
+    std::vector<TPoint*> below{left}, above{left};
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+      int side = turn(left, right, points[i]);
+      if (side < 0)
+        below.push_back(points[i]);
+      else if (side > 0)
+        above.push_back(points[i]);
+    }
+    below.push_back(right);
+    above.push_back(right);
+    corners = chain(below);
+    std::reverse(above.begin(), above.end());
+    std::vector<TPoint*> upper = chain(above);
     // Each chain ends where the other starts.
     corners.pop_back();
     corners.insert(corners.end(), upper.begin(), upper.end() - 1);
