@@ -25,6 +25,11 @@ void ExpectSame(TPatch& patch, const std::map<long, double>& reference, long low
   using Entries = std::vector<std::pair<long, double>>;
   TPatch::PopulationView view = patch.GetPopulations();
   ASSERT_EQ(Entries(view.begin(), view.end()), Entries(reference.begin(), reference.end()));
+  // An iterator stays valid after the view it came from.
+  auto first = patch.GetPopulations().begin();
+  if (!reference.empty()) {
+    ASSERT_EQ(first->first, reference.begin()->first);
+  }
   long minYear = 99999999, maxYear = 0;
   for (long year : years) {
     minYear = std::min(minYear, year);

@@ -27,7 +27,8 @@ class TPatch {
   using YearPopulations = std::vector<std::pair<long, double>>;
 
   // The years and their populations, ascending, as (year, population) pairs made on the
-  // fly. A view: valid while the patch lives and keeps its years.
+  // fly. A view, and so are its iterators: valid while the patch lives and keeps its
+  // years, whether or not the view itself does.
   class PopulationView {
    public:
     class Iterator {
@@ -43,8 +44,16 @@ class TPatch {
       };
 
       Iterator() = default;
-      Iterator(const PopulationView* view, std::size_t index) : view(view), index(index) {}
-      value_type operator*() const { return view->At(index); }
+      Iterator(const std::pair<long, double>* entries, long firstYear, const double* values,
+               std::size_t index)
+          : entries(entries), firstYear(firstYear), values(values), index(index) {}
+      value_type operator*() const {
+        if (entries != nullptr)
+          return entries[index];
+        // Offsets wrap like the unsigned years they are added to: a patch holds no year past
+        // the largest long, so the sum is the stored year.
+        return {static_cast<long>(static_cast<unsigned long>(firstYear) + index), values[index]};
+      }
       Arrow operator->() const { return {**this}; }
       Iterator& operator++() {
         ++index;
@@ -58,7 +67,9 @@ class TPatch {
       bool operator==(const Iterator& other) const { return index == other.index; }
 
      private:
-      const PopulationView* view = nullptr;
+      const std::pair<long, double>* entries = nullptr;  // nullptr for values alone
+      long firstYear = 0;
+      const double* values = nullptr;
       std::size_t index = 0;
     };
     using value_type = std::pair<long, double>;
@@ -70,8 +81,8 @@ class TPatch {
         : entries(entries), firstYear(firstYear), values(values), count(count) {}
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
-    Iterator begin() const { return {this, 0}; }
-    Iterator end() const { return {this, count}; }
+    Iterator begin() const { return {entries, firstYear, values, 0}; }
+    Iterator end() const { return {entries, firstYear, values, count}; }
     // The storage itself, for sweeps that read many years of many patches: the pairs, or
     // while Entries() is nullptr the values alone, Values()[i] being the population of year
     // FirstYear() + i.
@@ -84,14 +95,6 @@ class TPatch {
     }
 
    private:
-    std::pair<long, double> At(std::size_t index) const {
-      if (entries != nullptr)
-        return entries[index];
-      // Offsets wrap like the unsigned years they are added to: a patch holds no year past
-      // the largest long, so the sum is the stored year.
-      return {static_cast<long>(static_cast<unsigned long>(firstYear) + index), values[index]};
-    }
-
     const std::pair<long, double>* entries;  // nullptr for values alone
     long firstYear;
     const double* values;
