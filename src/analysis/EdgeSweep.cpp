@@ -81,6 +81,8 @@ void EdgeWalk::AddTotals(const std::vector<TPatch*>& byName) {
   for (TPatch* patch : byName) {
     TPatch::PopulationView view = patch->GetPopulations();
     const double* values = view.Values();
+    if (view.empty())
+      continue;
     if (view.Entries() == nullptr) {
       double* slots = totals.data() + (static_cast<unsigned long>(view.FirstYear()) - first);
       for (std::size_t i = 0; i < view.size(); ++i)
