@@ -1,7 +1,7 @@
-# The one runner behind every function that takes many inputs: the inputs go to futures
-# in chunks, under whatever plan the user set, each input signals one progress step, and
-# an input that fails either stops the batch or is left out and listed. Results come back
-# in the order of the inputs, whatever order they finish in.
+# The one runner behind every analysis: the inputs go to futures in chunks, under whatever
+# plan the user set, each input signals one progress step, and an input that fails either
+# stops the batch or is left out and listed. Results come back in the order of the
+# inputs, whatever order they finish in, each input's rows numbered as its run.
 #
 # `worker` turns one input into a data frame; it runs on the futures' workers, so it must
 # reach nothing but its argument, its own environment and the package. `labels` name the
@@ -9,18 +9,14 @@
 run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
   progress <- progressr::progressor(steps = length(inputs))
   session <- Sys.getpid()
-  outcomes <- if (inherits(future::plan(), "sequential")) {
-    # future.apply would run these in this process too, after some milliseconds of set-up
-    # per call: as long again as the call itself on a small file.
+  plan <- future::plan()
+  local <- inherits(plan, "sequential") ||
+    (length(inputs) == 1 && inherits(plan, c("multisession", "multicore")))
+  outcomes <- if (local) {
+    # No workers, or one input for workers on this machine: a future would only add its
+    # set-up, some milliseconds a call, as long again as the call itself on a small file.
+    # Under a plan of remote workers (Slurm jobs, say) one input still goes to them.
     lapply(inputs, run_one, worker = worker, progress = progress, session = session)
-  } else if (isTRUE(getOption("progressr.enable", TRUE))) {
-    # future.apply gathers the results by polling every worker in turn, which relays each
-    # progress step as it happens. run_one() is the package's, and the worker and the
-    # progressor travel as arguments, so future.apply need not search them for globals:
-    # that search took a third of the futures' set-up.
-    future.apply::future_lapply(inputs, run_one, worker = worker, progress = progress,
-                                session = session, future.chunk.size = chunk_size, future.globals = list(),
-                                future.packages = "tundrel")
   } else {
     run_chunks(inputs, worker, progress, session, chunk_size)
   }
@@ -28,12 +24,17 @@ run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
   if (length(failed) > 0 && on_error == "stop") {
     stop(input_error(outcomes[[failed[1]]], labels[failed[1]], several = length(inputs) > 1))
   }
-  result <- bind_parts(lapply(outcomes[setdiff(seq_along(outcomes), failed)], `[[`, "value"))
+  kept <- setdiff(seq_along(outcomes), failed)
+  parts <- lapply(outcomes[kept], `[[`, "value")
+  result <- bind_parts(parts)
   if (is.null(result)) {
     result <- empty
   }
+  run <- rep(kept, vapply(parts, function(part) length(part[[1]]), integer(1)))
+  result <- new_data_frame(c(list(run = as.integer(run)), result))
   if (length(failed) > 0) {
     failures <- new_data_frame(list(
+      run = failed,
       file = labels[failed],
       message = vapply(outcomes[failed], `[[`, character(1), "message")
     ))
@@ -48,26 +49,118 @@ run_batch <- function(inputs, labels, worker, empty, on_error, chunk_size) {
   result
 }
 
-# With progress off there is nothing to relay while the chunks run, so the session waits
-# on each chunk's result in turn, asleep. Polling a multisession worker is about 0.7 ms of
-# R code, some hundred times a second: where the workers fill the cores, that time is taken
-# from them, and 8 files of 2000 x 500 on 2 workers took 12 to 22 ms longer that way.
-# The chunks are those future.apply makes: contiguous, of nearly equal size, one per
-# worker or `chunk_size` inputs each on average.
+# The chunks are contiguous, of nearly equal size: one per worker, or `chunk_size` inputs
+# each on average. The session polls the chunks' futures in turn until each is done, which
+# relays every progress step as it happens (progressr's conditions come back with the
+# poll); with progress off (progressr's default outside an interactive session) it waits
+# on each chunk's result in turn instead, asleep, and costs the workers nothing.
+# A chunk whose worker dies fails each of its inputs with a tundrel_worker_error; the
+# other chunks' results are kept.
 run_chunks <- function(inputs, worker, progress, session, chunk_size) {
+  restart_if_interrupted()
   count <- if (is.null(chunk_size)) {
     min(length(inputs), future::nbrOfWorkers())
   } else {
     ceiling(length(inputs) / chunk_size)
   }
-  chunks <- split(inputs, ceiling(seq_along(inputs) * count / length(inputs)))
-  futures <- lapply(seq_along(chunks), function(k) {
-    job <- list(run = run_chunk, inputs = chunks[[k]], worker = worker, progress = progress,
-                session = session)
-    future::future(quote(job$run(job)), substitute = FALSE, globals = list(job = job),
-                   packages = "tundrel", seed = FALSE, label = paste0("tundrel-", k))
+  chunks <- split(seq_along(inputs), ceiling(seq_along(inputs) * count / length(inputs)))
+  futures <- vector("list", length(chunks))
+  # Until every chunk is collected, the next call assumes that this one was interrupted.
+  batch_state$futures <- futures
+  for (k in seq_along(chunks)) {
+    job <- list(run = run_chunk, inputs = inputs[chunks[[k]]], worker = worker,
+                progress = progress, session = session)
+    launch <- function() {
+      future::future(quote(job$run(job)), substitute = FALSE, globals = list(job = job),
+                     packages = "tundrel", seed = FALSE, label = paste0("tundrel-", k))
+    }
+    # A worker that died in an earlier call fails the launch of a future on it.
+    futures[[k]] <- tryCatch(launch(), FutureError = function(e) {
+      restart_workers()
+      tryCatch(launch(), error = launch_error)
+    }, error = launch_error)
+    batch_state$futures[[k]] <- futures[[k]]
+  }
+  outcomes <- vector("list", length(inputs))
+  pending <- seq_along(chunks)
+  died <- FALSE
+  polling <- isTRUE(getOption("progressr.enable", interactive()))
+  while (length(pending) > 0) {
+    done <- if (polling) {
+      Filter(function(k) chunk_resolved(futures[[k]]), pending)
+    } else {
+      pending[1]
+    }
+    for (k in done) {
+      outcomes[chunks[[k]]] <- chunk_value(futures[[k]], length(chunks[[k]]))
+      died <- died || !is.null(outcomes[[chunks[[k]][1]]]$died)
+    }
+    pending <- setdiff(pending, done)
+    if (length(pending) > 0 && length(done) == 0) {
+      Sys.sleep(0.002)
+    }
+  }
+  batch_state$futures <- NULL
+  if (died) {
+    # The plan still counts the dead worker: a new one takes its place for the next call.
+    restart_workers()
+  }
+  outcomes
+}
+
+launch_error <- function(e) {
+  stop(tundrel_condition(paste0(
+    "A future for a chunk of inputs could not be started under the plan set with ",
+    "future::plan(): ", conditionMessage(e), " Check the plan (or set ",
+    "future::plan(future::sequential)) and run the call again."
+  ), "tundrel_worker_error"))
+}
+
+# A dead worker makes resolved() and value() raise a FutureError: the chunk is done, and
+# its value says why it failed.
+chunk_resolved <- function(future) {
+  tryCatch(future::resolved(future), error = function(e) TRUE)
+}
+
+chunk_value <- function(future, size) {
+  tryCatch(future::value(future), error = function(e) {
+    reason <- paste0(
+      "the worker running this input's chunk failed before it returned (a worker process ",
+      "killed or out of memory, or one that cannot load tundrel). Run the failed inputs ",
+      "again, with more memory or a smaller chunk_size if a worker ran out. The future ",
+      "framework said: ", conditionMessage(e)
+    )
+    rep(list(list(message = reason, died = TRUE,
+                  class = c("tundrel_worker_error", "tundrel_error", "error", "condition"))),
+        size)
   })
-  unlist(lapply(futures, future::value), recursive = FALSE, use.names = FALSE)
+}
+
+# The futures of a batch that has not collected them all: set while one runs, so that an
+# interrupted batch leaves them here for the next call to find.
+batch_state <- new.env(parent = emptyenv())
+
+# Chunks of an interrupted batch go on running on their workers (a running future cannot
+# be stopped), and a new future would wait for its worker to finish them. If any of them
+# is still running, the plan's workers are started anew, the same plan, so that this call
+# starts at once; the old workers finish their chunk in the background and then exit.
+restart_if_interrupted <- function() {
+  abandoned <- Filter(Negate(is.null), batch_state$futures)
+  batch_state$futures <- NULL
+  running <- vapply(abandoned, function(future) !chunk_resolved(future), logical(1))
+  if (any(running)) {
+    restart_workers()
+  }
+  invisible()
+}
+
+# The same plan again, with new workers: setting a plan shuts down the workers of the one
+# before, which leave once they finish what they are computing.
+restart_workers <- function() {
+  strategy <- future::plan("list")
+  future::plan(future::sequential)
+  future::plan(strategy)
+  invisible()
 }
 
 # One future's chunk: one global, so the future sends one object to its worker.
@@ -107,18 +200,24 @@ settle_worker <- function() {
   invisible()
 }
 
-# The error of an input that failed, of its own class (tundrel_error for the library's
-# errors); in a batch of several its message starts with the input's label.
+# The error of an input that failed, of its own class (tundrel_error or a subclass for the
+# package's errors, which an error of R or of another package raised in a worker joins);
+# in a batch of several its message starts with the input's label.
 input_error <- function(outcome, label, several) {
   message <- if (several) paste0(label, ": ", outcome$message) else outcome$message
-  structure(class = outcome$class, list(message = message, call = NULL, file = label))
+  class <- outcome$class
+  if (!"tundrel_error" %in% class) {
+    class <- unique(c(setdiff(class, c("error", "condition")), "tundrel_error", "error",
+                      "condition"))
+  }
+  structure(class = class, list(message = message, call = NULL, file = label))
 }
 
 # Binds parts with the same columns, in order, far faster than rbind() for a thousand
 # small parts; unlist() keeps factors with their levels.
 bind_parts <- function(parts) {
-  if (length(parts) == 0) {
-    return(NULL)
+  if (length(parts) <= 1) {
+    return(if (length(parts) == 1) parts[[1]])
   }
   columns <- names(parts[[1]])
   bound <- lapply(columns, function(column) {

@@ -7,7 +7,7 @@ describe <- function(value) {
     return("NULL")
   }
   kind <- if (is.atomic(value)) paste(typeof(value), "vector") else class(value)[1]
-  kind <- paste(if (grepl("^[aeiou]", kind)) "an" else "a", kind)
+  kind <- with_article(kind)
   if (length(value) != 1) {
     return(sprintf("%s of length %d", kind, length(value)))
   }
@@ -21,6 +21,10 @@ describe <- function(value) {
     return(format(value, digits = 15))
   }
   kind
+}
+
+with_article <- function(kind) {
+  paste(if (grepl("^[aeiou]", kind, ignore.case = TRUE)) "an" else "a", kind)
 }
 
 is_single_number <- function(value) {
@@ -58,7 +62,11 @@ check_whole <- function(value, name, min, max = NULL) {
   as.integer(value)
 }
 
-check_start_year <- function(start_year) {
+check_start_year <- function(start_year, fun = "range_edges") {
+  if (is.null(start_year)) {
+    argument_error("`start_year` is required with MP files: the year of the first ",
+                   "population value of every patch, as in ", fun, "(file, start_year = 1990).")
+  }
   check_whole(start_year, "start_year", -.Machine$integer.max, .Machine$integer.max)
 }
 
@@ -107,4 +115,23 @@ edge_settings <- function(axis, threshold, burn_in, min_occupied_years, smoothin
     smoothing = smoothing,
     window = window
   )
+}
+
+# Arguments that no parameter took: misspelt, or meant for another function.
+check_no_more <- function(..., fun) {
+  if (...length() > 0) {
+    given <- ...names()
+    given <- if (is.null(given)) rep("", ...length()) else given
+    given <- ifelse(given == "", "an unnamed argument", paste0("`", given, "`"))
+    argument_error(fun, "() takes no ", paste(unique(given), collapse = ", "),
+                   ": see ?", fun, " for its arguments.")
+  }
+}
+
+check_missing_data <- function(missing, fun) {
+  if (missing) {
+    argument_error("`data` is required: MP file paths, what read_mp() returns, a data frame, ",
+                   "a list of data frames or a terra SpatRaster, as in ", fun,
+                   "(file, start_year = 1990).")
+  }
 }

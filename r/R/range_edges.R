@@ -8,24 +8,38 @@
 #' after the burn-in) minus the centre in that year. For an MP file these are
 #' the numbers of the program's report, row for row.
 #'
-#' `data` is one of:
-#' * the paths of MP files (a character vector);
+#' `data` is one of (every analysis of the package takes the same):
+#' * the paths of MP files (a character vector), each one run;
+#' * what [read_mp()] returns: the same results as its file;
 #' * a data frame in long form, one row per site and year (see "Tables");
 #' * a list of such data frames, which works as a vector of files does;
 #' * a `terra::SpatRaster` with one layer per year (see "Rasters").
 #'
+#' Each input is one run of the result, numbered in the column `run` in the
+#' order given: the same file given three times is three runs.
+#' [summarise_edges()], [edge_shift_rate()] and [plot()][plot.tundrel_edges]
+#' tell runs apart by that column.
+#'
 #' The settings (`axis` to `window`) are those of the program's command line,
 #' checked in R first: `min_occupied_years` is the program's patch size
 #' threshold, `smoothing` and `window` its moving average type and window size.
+#' An argument that does not apply to the kind of `data` at hand (`start_year`
+#' with a table, `columns` with a file) is refused with an error that says so.
 #'
 #' @section Which way is north:
-#' * Y axis: the northern edge is at the smallest y of an MP file (y counts
-#'   from the top of the map down) and at the largest y of a table or raster
-#'   whose y grows northward (`y_grows = "north"`, their default); either way a
-#'   positive `shift_y` is a move to the north.
-#' * X axis: with `axis = "X"` the northern edge is the one at the smallest x,
-#'   and a positive `shift_x` is a move toward smaller x, for files, tables and
-#'   rasters alike.
+#' * Y axis: the edges are `north` and `south`. The northern edge is at the
+#'   smallest y of an MP file (y counts from the top of the map down) and at the
+#'   largest y of a table or raster whose y grows northward (`y_grows =
+#'   "north"`, their default); either way a positive `shift_y` is a move to the
+#'   north.
+#' * X axis: with `axis = "X"` the edges are `west` (the one at the smallest x)
+#'   and `east`, x growing eastward, and a positive `shift_x` is a move toward
+#'   smaller x, westward, for files, tables and rasters alike.
+#'
+#' The shifts keep the sign of the program's report (the centre in the
+#' reference year minus the centre in the year). Two columns have the sign of
+#' their name, whatever the input: `shift_north_km` (equal to `shift_y_km`) and
+#' `shift_east_km` (minus `shift_x_km`).
 #'
 #' A table or raster with `y_grows = "south"` means what an MP file of the same
 #' coordinates means. One whose y grows northward is analysed as that file with
@@ -68,11 +82,12 @@
 #' `terra::project()`); one without a coordinate reference system has
 #' `resolution` km per unit (1 unless given).
 #'
-#' @param data MP files, a data frame, a list of data frames or a raster: see
-#'   above.
-#' @param ... Only the arguments named for the kind of `data` at hand.
-#' @param start_year For MP files: the year of the first population value of
-#'   every patch, a whole number.
+#' @param data MP files, what [read_mp()] returns, a data frame, a list of data
+#'   frames or a raster: see above.
+#' @param ... Nothing: an argument that no parameter takes (a misspelt name) is
+#'   refused with an error that names it.
+#' @param start_year For MP files, and required with them: the year of the
+#'   first population value of every patch, a whole number.
 #' @param axis `"Y"` or `"X"`: the axis along which the edges are taken.
 #' @param threshold The share of a year's total population in each edge, above
 #'   0 and at most 1; `0.1` is a tenth.
@@ -87,42 +102,53 @@
 #'   the last window / 2 years of the shift series (both rounded down).
 #' @param window The smoothing window in years, at least 1; required with
 #'   smoothing, and only then.
-#' @param on_error With several files or data frames, what one that fails
-#'   (missing, truncated, no years to report) does: with `"stop"` (the default)
+#' @param on_error What an input that fails (missing, truncated, not an MP
+#'   file, no years to report) does: with `"stop"` (the default)
 #'   its error stops the call; with `"warn"` it is left out with a warning that
 #'   names it and gives the message, and the result lists such inputs in its
-#'   attribute `failed`, a data frame of `file` (the path or label) and
-#'   `message`. Inputs that all succeed never warn.
+#'   attribute `failed`, a data frame of `run`, `file` (the path or label) and
+#'   `message`. Inputs that all succeed never warn. A batch's worker process
+#'   that dies (killed, out of memory) fails the inputs of its chunk in the same
+#'   way, with an error of class `tundrel_worker_error`; the others are kept.
 #' @param chunk_size How many inputs go to a worker at a time, as one future:
 #'   a whole number, or `NULL` (the default) to split them evenly over the
 #'   plan's workers, one chunk each. Starting a worker (a process, a cluster
 #'   job) costs more than a small file, so chunks of tens or hundreds of small
 #'   files pay; smaller chunks balance uneven files and move the progress bar
 #'   sooner.
-#' @param resolution Kilometres per coordinate unit of a table (default 1), or
-#'   of a raster without a coordinate reference system.
+#' @param resolution Kilometres per coordinate unit of a table, or of a raster
+#'   without a coordinate reference system: `NULL` (the default) for 1. An MP
+#'   file gives its own, and a raster's projection gives it.
 #' @param y_grows `"north"` (the default) or `"south"`: which way the y of a
 #'   table or raster grows; see "Which way is north".
 #' @param columns Names of a data frame's columns where they differ from
 #'   `site`, `x`, `y`, `year` and `abundance`: a named character vector from
 #'   those roles to column names, such as `c(year = "time", abundance = "n")`.
-#' @param label What the `file` column shows for a table or raster: one string,
-#'   `"data"` by default. For a list of data frames one string per data frame;
-#'   by default the list's names, or `"data 1"`, `"data 2"` and so on.
+#' @param label What the `file` column shows: one string per input. `NULL`
+#'   (the default) shows the paths of files, the file that [read_mp()] read,
+#'   `"data"` for a data frame or raster, and for a list of data frames its
+#'   names, or `"data 1"`, `"data 2"` and so on.
 #' @param years For a raster: the year of each layer, whole numbers, when
 #'   `terra::time()` does not give them.
-#' @return A data frame of class `tundrel_edges` (which [plot()][plot.tundrel_edges]
-#'   draws) with, per input, one row per reported year and edge, in year order,
-#'   north before south within a year:
-#'   * `file`: the file as given, or the table's or raster's label;
+#' @return A data frame of class `tundrel_edges` with, per input, one row per
+#'   reported year and edge, in year order, north (or west) first within a
+#'   year. Printing it shows the inputs, years and settings above its first
+#'   rows; [plot()][plot.tundrel_edges] draws it. Its attribute `settings`
+#'   holds the settings. Columns:
+#'   * `run`: the input's place in `data` (1 for the first), which tells runs
+#'     apart;
+#'   * `file`: the file as given, or the label (see `label`);
 #'   * `year`;
-#'   * `edge`: a factor with the levels `north` and `south`;
+#'   * `edge`: a factor with the levels `north` and `south`, or `west` and
+#'     `east` with `axis = "X"`;
 #'   * `x`, `y`: the edge's centre in that year (in the coordinates of the
 #'     input; never smoothed);
 #'   * `shift_x`, `shift_y`: its shift since the reference year (coordinate
 #'     units; smoothed when asked);
 #'   * `shift_x_km`, `shift_y_km`: the shifts times the resolution, in
-#'     kilometres.
+#'     kilometres;
+#'   * `shift_east_km`, `shift_north_km`: the same shifts with the sign of
+#'     their name: eastward > 0, northward > 0 (see "Which way is north").
 #'
 #'   A year in which an edge holds no population has `NaN` for that edge. The
 #'   section "The same numbers as the program" of [tundrel-package] says where
@@ -134,10 +160,14 @@
 #' error of class `tundrel_error` with the program's message. With several
 #' inputs, the message starts with the path or label of the first that failed
 #' (in the order given), and the condition holds it as `file`; see `on_error`
-#' for carrying on without such inputs. Wrong arguments, a data frame without
-#' one of its columns or with a column of the wrong type, and `years` that do
-#' not match the layers are refused in R, before any computation, with errors
-#' of class `tundrel_argument_error`.
+#' for carrying on without such inputs. A file without any patch line (a CSV, a
+#' GeoTIFF, an empty file) gives an error of class `tundrel_not_mp_error` that
+#' says it does not look like an MP file. Wrong arguments, a missing
+#' `start_year` or `data`, a data frame without one of its columns or with a
+#' column of the wrong type, and `years` that do not match the layers are
+#' refused in R, before any computation, with errors of class
+#' `tundrel_argument_error`. Every error of the package is of class
+#' `tundrel_error`.
 #' @section Many files:
 #' Several files, or the data frames of a list, run through the future
 #' framework, on the plan that the caller sets (the package never sets one):
@@ -147,6 +177,12 @@
 #' template ships with the package:
 #' `system.file("cluster", "batchtools.slurm.tmpl", package = "tundrel")`).
 #' Set the chunk size with `chunk_size`.
+#'
+#' An interrupted batch (Ctrl-C) cannot stop the chunks that its workers are
+#' computing: the future framework has no way to cancel a running future.
+#' The next call of the package finds them still running and starts the
+#' plan's workers anew (the same plan), so it starts at once; the old workers
+#' finish their chunk in the background and then exit.
 #'
 #' Each input is one progress step of the progressr package:
 #' `progressr::handlers(global = TRUE)` once in a session shows a progress bar
@@ -158,15 +194,16 @@
 #' session, `options(progressr.enable = FALSE)`) it waits on each chunk in turn
 #' instead.
 #' @seealso [summarise_edges()] and [edge_shift_rate()] for summaries across
-#'   files, [tundrel_run()] for the program's report itself.
+#'   runs, [tundrel_run()] for the program's report itself.
 #' @export
 #' @examples
 #' valley <- system.file("extdata", "valley.mp", package = "tundrel")
 #' edges <- range_edges(valley, 1990, burn_in = 5, smoothing = "sma", window = 3)
 #' head(edges)
-#' north <- edges[edges$edge == "north", ]
-#' plot(north$year, north$shift_y_km, type = "l", xlab = "Year",
-#'      ylab = "Northern edge shift (km)")
+#' edges
+#' plot(edges)
+#' # What read_mp() returns gives the same edges.
+#' identical(range_edges(read_mp(valley, 1990)), range_edges(valley, 1990))
 #'
 #' # Several files at once: here the example twice and a file that is missing.
 #' runs <- c(valley, valley, file.path(tempdir(), "missing.mp"))
@@ -176,9 +213,9 @@
 #' # A table: counts on a grid of 1 km cells (x and y in metres, y growing
 #' # north) whose population moves north by 300 m a year.
 #' set.seed(1)
-#' counts <- expand.grid(x = seq(500, 9500, 1000), y = seq(500, 9500, 1000),
+#' counts <- expand.grid(x = seq(500, 9500, 1000), y = seq(500, 19500, 1000),
 #'                       year = 2001:2010)
-#' optimum <- 2000 + 300 * (counts$year - 2001)
+#' optimum <- 6000 + 300 * (counts$year - 2001)
 #' counts$abundance <- rpois(nrow(counts), 50 * exp(-((counts$y - optimum) / 2500)^2))
 #' edges <- range_edges(counts, resolution = 0.001)
 #' edges[edges$year == 2010, c("edge", "y", "shift_y_km")]
@@ -190,40 +227,77 @@
 #'   terra::time(grid, tstep = "years") <- 2001:2010
 #'   identical(range_edges(grid), edges)
 #' }
-range_edges <- function(data, ...) {
+range_edges <- function(data, start_year, axis = "Y", threshold = 0.1, burn_in = 0,
+                        min_occupied_years = 0, smoothing = c("none", "sma", "exp", "smm"),
+                        window = NULL, resolution = NULL, y_grows = c("north", "south"),
+                        columns = NULL, years = NULL, label = NULL,
+                        on_error = c("stop", "warn"), chunk_size = NULL, ...) {
+  check_missing_data(missing(data), "range_edges")
   UseMethod("range_edges")
 }
 
-#' @rdname range_edges
-#' @export
-range_edges.character <- function(data, start_year, axis = "Y", threshold = 0.1, burn_in = 0,
-                                  min_occupied_years = 0,
-                                  smoothing = c("none", "sma", "exp", "smm"), window = NULL,
-                                  on_error = c("stop", "warn"), chunk_size = NULL, ...) {
-  check_no_more(..., kind = "MP files")
-  files <- check_files(data, "data")
-  start_year <- check_start_year(start_year)
+# Every kind of `data` takes the same arguments; analysis_inputs() refuses those that do
+# not apply to the kind at hand.
+edges_method <- function(data, start_year, axis = "Y", threshold = 0.1, burn_in = 0,
+                         min_occupied_years = 0, smoothing = c("none", "sma", "exp", "smm"),
+                         window = NULL, resolution = NULL, y_grows = c("north", "south"),
+                         columns = NULL, years = NULL, label = NULL,
+                         on_error = c("stop", "warn"), chunk_size = NULL, ...) {
+  check_no_more(..., fun = "range_edges")
   settings <- edge_settings(axis, threshold, burn_in, min_occupied_years, smoothing, window)
+  inputs <- analysis_inputs(data, list(
+    start_year = if (!missing(start_year)) start_year, resolution = resolution,
+    y_grows = if (!missing(y_grows)) y_grows, columns = columns, years = years, label = label
+  ), "range_edges")
   on_error <- check_on_error(on_error)
   chunk_size <- check_chunk_size(chunk_size)
-  tundrel_edges(run_batch(
-    files, files, edge_worker(start_year, settings),
-    empty = edge_table(character(0), empty_edge_rows), on_error, chunk_size
+  edges <- run_batch(inputs$sources, inputs$labels, edge_worker(settings),
+                     empty = edge_table(character(0), empty_edge_rows, settings$axis, "south"),
+                     on_error, chunk_size)
+  # Added once to the bound rows: each file's part binds faster without them.
+  edges$shift_east_km <- -edges$shift_x_km
+  edges$shift_north_km <- edges$shift_y_km
+  new_result(edges, "tundrel_edges", c(
+    list(start_year = inputs$start_year, y_grows = inputs$y_grows),
+    settings
   ))
 }
 
+#' @rdname range_edges
+#' @usage NULL
 #' @export
-range_edges.default <- function(data, ...) {
-  argument_error("`data` must be paths of MP files, a data frame, a list of data frames or a ",
-                 "terra SpatRaster, not ", describe(data), ".")
-}
+range_edges.character <- edges_method
+
+#' @rdname range_edges
+#' @usage NULL
+#' @export
+range_edges.tundrel_mp <- edges_method
+
+#' @rdname range_edges
+#' @usage NULL
+#' @export
+range_edges.data.frame <- edges_method
+
+#' @rdname range_edges
+#' @usage NULL
+#' @export
+range_edges.list <- edges_method
+
+#' @rdname range_edges
+#' @usage NULL
+#' @export
+range_edges.SpatRaster <- edges_method
+
+#' @rdname range_edges
+#' @usage NULL
+#' @export
+range_edges.default <- edges_method
 
 # Made here rather than inside range_edges() so that the worker carries only the
-# settings to the future's workers, not the caller's other variables.
-edge_worker <- function(start_year, settings) {
-  force(start_year)
+# settings to the futures' workers, not the caller's other variables.
+edge_worker <- function(settings) {
   force(settings)
-  function(file) edges_of_file(file, start_year, settings)
+  function(source) edges_of_source(source, settings)
 }
 
 empty_edge_rows <- list(
@@ -231,24 +305,46 @@ empty_edge_rows <- list(
   shift_x = double(0), shift_y = double(0), resolution = 1
 )
 
-# The edge rows of one file, with settings checked by edge_settings().
-edges_of_file <- function(file, start_year, settings) {
-  rows <- file_edges(path.expand(file), start_year, settings$axis, settings$threshold,
-                     settings$burn_in, settings$min_occupied_years, settings$smoothing,
-                     settings$window)
-  edge_table(file, from_library(rows))
+# The library takes y growing southward; for a table whose y grows northward it loads the
+# patches at -y, and the edge centres come back here in the table's own y. The shifts need
+# nothing: -(a) minus -(b) is b minus a, exactly, which is a move north when positive.
+edges_of_source <- function(source, settings) {
+  rows <- source_rows(source, function(file, start_year) {
+    file_edges(file, start_year, settings$axis, settings$threshold, settings$burn_in,
+               settings$min_occupied_years, settings$smoothing, settings$window)
+  }, function(table, source) {
+    table_edges(
+      table$site, table$site_names, table$x, table$y, table$year, table$abundance,
+      source$resolution, source$y_grows == "north", settings$axis, settings$threshold,
+      settings$burn_in, settings$min_occupied_years, settings$smoothing, settings$window
+    )
+  })
+  edge_table(source$label, rows, settings$axis,
+             if (is.null(source$y_grows)) "south" else source$y_grows)
 }
 
-edge_table <- function(label, rows) {
+# The library's first edge is the one it gathers from the smallest coordinate: the north
+# on the Y axis (once y grows southward), the west on the X axis.
+edge_names <- function(axis) if (axis == "X") c("west", "east") else c("north", "south")
+
+edge_table <- function(label, rows, axis, y_grows) {
+  if (y_grows == "north") {
+    rows$y <- -rows$y
+  }
+  shift_x_km <- rows$shift_x * rows$resolution
+  shift_y_km <- rows$shift_y * rows$resolution
+  edge <- rows$edge
+  attr(edge, "levels") <- edge_names(axis)
+  class(edge) <- "factor"
   new_data_frame(list(
     file = rep(label, length(rows$year)),
     year = rows$year,
-    edge = structure(rows$edge, levels = c("north", "south"), class = "factor"),
+    edge = edge,
     x = rows$x,
     y = rows$y,
     shift_x = rows$shift_x,
     shift_y = rows$shift_y,
-    shift_x_km = rows$shift_x * rows$resolution,
-    shift_y_km = rows$shift_y * rows$resolution
+    shift_x_km = shift_x_km,
+    shift_y_km = shift_y_km
   ))
 }

@@ -2,21 +2,6 @@
 # raster goes through the table path as that table without site ids. terra is only
 # suggested: nobody holds a SpatRaster without it.
 
-#' @rdname range_edges
-#' @export
-range_edges.SpatRaster <- function(data, axis = "Y", threshold = 0.1, burn_in = 0,
-                                   min_occupied_years = 0,
-                                   smoothing = c("none", "sma", "exp", "smm"), window = NULL,
-                                   resolution = NULL, y_grows = c("north", "south"),
-                                   years = NULL, label = "data", ...) {
-  check_no_more(..., kind = "a raster")
-  settings <- edge_settings(axis, threshold, burn_in, min_occupied_years, smoothing, window)
-  label <- check_label(label)
-  years <- layer_years(data, years)
-  frame <- table_settings(raster_resolution(data, resolution), y_grows)
-  tundrel_edges(edges_of_table(raster_table(data, years, label), settings, frame))
-}
-
 # The raster's non-NA values in long form, layer after layer as terra holds them: a table
 # by year, which the loader gathers by site.
 raster_table <- function(raster, years, label) {
@@ -85,7 +70,7 @@ time_years <- function(raster) {
 raster_resolution <- function(raster, resolution) {
   crs <- terra::crs(raster)
   if (is.na(crs) || crs == "") {
-    return(if (is.null(resolution)) 1 else resolution)
+    return(check_resolution(resolution))
   }
   if (isTRUE(terra::is.lonlat(raster))) {
     argument_error("The raster is in longitude and latitude, but edges need planar ",

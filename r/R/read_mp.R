@@ -8,6 +8,7 @@
 #' @param file Path of the MP file.
 #' @param start_year The year of the first population value of every patch: a
 #'   whole number.
+#' @param ... Nothing: an argument here is refused with an error that names it.
 #' @return A list of class `tundrel_mp`:
 #'   * `file`, `start_year`: as given;
 #'   * `patches`: a data frame with one row per patch: `patch`, the number of its
@@ -20,8 +21,14 @@
 #'   * `n_years`: the number of years from the earliest to the latest year of any
 #'     patch, the "Total years" of the program's report.
 #'
-#'   Printing it gives a summary of a few lines. [centroids()] and
-#'   [mcp_areas()] take it in place of a file.
+#'   Printing it gives a summary of a few lines. Every analysis ([range_edges()],
+#'   [population_centroids()], [mcp_areas()]) takes it in place of the file,
+#'   with the same results.
+#' @section Errors:
+#' A file that cannot be read gives an error of class `tundrel_error` with the
+#' program's message; a file without any patch line (a CSV table, a raster, an
+#' empty file) one of class `tundrel_not_mp_error`, which says that it does not
+#' look like an MP file.
 #' @seealso [range_edges()] for the edge shifts of a file.
 #' @export
 #' @examples
@@ -30,10 +37,18 @@
 #' head(mp$populations)
 #' # Total population per year
 #' aggregate(population ~ year, data = mp$populations, FUN = sum)
-read_mp <- function(file, start_year) {
+read_mp <- function(file, start_year, ...) {
+  if (missing(file)) {
+    argument_error("`file` is required: the path of an MP file, as in ",
+                   "read_mp(file, start_year = 1990).")
+  }
+  check_no_more(..., fun = "read_mp")
   file <- check_file(file)
-  start_year <- check_start_year(start_year)
+  start_year <- check_start_year(if (missing(start_year)) NULL else start_year, "read_mp")
   tables <- from_library(mp_tables(path.expand(file), start_year))
+  if (length(tables$patches$patch) == 0) {
+    not_mp_error(file)
+  }
   structure(
     list(
       file = file,
@@ -69,11 +84,10 @@ print.tundrel_mp <- function(x, ...) {
   invisible(x)
 }
 
-# The patch source that the glue reads: a collection given as tables, handed to the
-# library's table loader as one row per patch and year. The loader refuses bad values
-# (a year that is not whole, a coordinate that is not finite) by row; the structure is
-# checked here.
-table_source <- function(mp) {
+# The rows that the glue reads from a collection read already: one row per patch and year,
+# for the library's table loader, which refuses bad values (a year that is not whole, a
+# coordinate that is not finite) by row. The structure is checked here.
+collection_rows <- function(mp) {
   patches <- mp$patches
   populations <- mp$populations
   whole <- is.data.frame(patches) && all(c("patch", "name", "x", "y") %in% names(patches)) &&
@@ -81,24 +95,24 @@ table_source <- function(mp) {
     all(c("patch", "year", "population") %in% names(populations)) &&
     is_single_number(mp$resolution)
   if (!whole) {
-    argument_error("`x` lacks parts of an MP collection: it needs `patches` (patch, name, ",
+    argument_error("`data` lacks parts of an MP collection: it needs `patches` (patch, name, ",
                    "x, y), `populations` (patch, year, population) and `resolution`, ",
                    "as read_mp() returns them.")
   }
   if (!is.character(patches$name) || anyNA(patches$name) || anyDuplicated(patches$name)) {
-    argument_error("`x$patches$name` must be distinct patch names, without NA.")
+    argument_error("`data$patches$name` must be distinct patch names, without NA.")
   }
   columns <- list(patches$x, patches$y, populations$year, populations$population)
   if (!all(vapply(columns, is.numeric, logical(1)))) {
-    argument_error("`x$patches$x`, `x$patches$y`, `x$populations$year` and ",
-                   "`x$populations$population` must be numeric.")
+    argument_error("`data$patches$x`, `data$patches$y`, `data$populations$year` and ",
+                   "`data$populations$population` must be numeric.")
   }
   if (anyDuplicated(patches$patch)) {
-    argument_error("`x$patches$patch` must number each patch once.")
+    argument_error("`data$patches$patch` must number each patch once.")
   }
   row <- match(populations$patch, patches$patch)
   if (anyNA(row)) {
-    argument_error("`x$populations$patch` holds patch numbers that `x$patches` lacks: ",
+    argument_error("`data$populations$patch` holds patch numbers that `data$patches` lacks: ",
                    describe(populations$patch[which(is.na(row))[1]]), ".")
   }
   list(
@@ -107,42 +121,4 @@ table_source <- function(mp) {
     year = as.double(populations$year), abundance = as.double(populations$population),
     resolution = as.double(mp$resolution)
   )
-}
-
-# The patch sources of a call: a collection read already, each of the files with their
-# start year, or each table (see toolkit_table_sources(); `table` holds its arguments,
-# NULL where not given). `label` is what the `file` column of the result shows.
-patch_sources <- function(x, start_year, table = list()) {
-  if (is.data.frame(x) || (is.list(x) && !is.object(x))) {
-    if (!missing(start_year)) {
-      argument_error("`start_year` is used only with a file: a table gives its years.")
-    }
-    return(toolkit_table_sources(x, table$columns, table$label, table$resolution))
-  }
-  given <- names(Filter(Negate(is.null), table))
-  if (length(given) > 0) {
-    argument_error(paste0("`", given, "`", collapse = " and "), " ",
-                   if (length(given) > 1) "are" else "is", " used only with a data frame.")
-  }
-  if (inherits(x, "tundrel_mp")) {
-    if (!missing(start_year)) {
-      argument_error("`start_year` is used only with a file: `x` was read already ",
-                     "(its start year was ", x$start_year, ").")
-    }
-    label <- if (is.character(x$file) && length(x$file) == 1) x$file else NA_character_
-    return(list(c(table_source(x), label = label)))
-  }
-  if (!is.character(x)) {
-    argument_error("`x` must be what read_mp() returns, paths of MP files, a data frame or a ",
-                   "list of data frames, not ", describe(x), ".")
-  }
-  files <- check_files(x, "x")
-  if (missing(start_year)) {
-    argument_error("`start_year` is required with a file: the year of its first ",
-                   "population values.")
-  }
-  start_year <- check_start_year(start_year)
-  lapply(files, function(file) {
-    list(file = path.expand(file), start_year = start_year, label = file)
-  })
 }

@@ -1,117 +1,206 @@
 #' Edge shifts across replicate runs
 #'
-#' Summarises a value of [range_edges()]'s table across its files, for every year and
-#' edge: the median and a central interval of the files' values, their standard
-#' deviation and their count.
+#' Summarises a value of [range_edges()]'s table across its runs: for every year
+#' and edge, the median and a central interval of the runs' values, their
+#' standard deviation and their count. Given the rates of [edge_shift_rate()],
+#' it summarises them per edge in the same way.
 #'
-#' @param edges What [range_edges()] returns, usually for several files (the replicate runs
-#'   of one scenario).
-#' @param value Name of the numeric column to summarise: `"shift_y_km"` (default),
-#'   `"shift_x_km"`, `"shift_x"`, `"shift_y"`, `"x"` or `"y"`.
-#' @param level Share of the files' values that lies between `lwr` and `upr`.
-#' @return A data frame, one row per year and edge in the order of `edges`: `year`, `edge`,
-#'   `est` (the median), `lwr` and `upr` (the quantiles at (1 - level) / 2 and
-#'   1 - (1 - level) / 2, [stats::quantile()]'s default type 7), `se` (the standard
-#'   deviation of the files' values), and `n` (the number of files whose value is not NaN,
-#'   the only ones counted). With no such file the statistics are `NA`; with one, `se` is.
+#' Runs are told apart by the `run` column of the table: the same file given
+#' three times is three runs. A table without that column (read back from a
+#' CSV, say) counts each file as one run.
+#'
+#' @param data What [range_edges()] or [edge_shift_rate()] returns; or
+#'   anything that [range_edges()] takes (MP files, what [read_mp()] returns, a
+#'   data frame of abundances, a list of them, a raster), whose edges are then
+#'   computed first with the arguments in `...`.
+#' @param value Name of the numeric column to summarise: `NULL` (the default)
+#'   for the shift along the edges' axis with the sign of its direction,
+#'   `"shift_north_km"` for north and south edges and `"shift_east_km"` for
+#'   west and east ones; or `"shift_y_km"`, `"shift_x_km"`, `"shift_y"`,
+#'   `"shift_x"`, `"x"` or `"y"`.
+#' @param level The share of the runs' values that lies between `lwr` and
+#'   `upr`, above 0 and below 1.
+#' @param ... For input data: the arguments of [range_edges()]
+#'   (`start_year`, `burn_in`, ...). For a result: nothing.
+#' @return A data frame of class `tundrel_summary`. Of edges: one row per year
+#'   and edge, in year order: `year`, `edge`, `est` (the median), `lwr` and
+#'   `upr` (the quantiles at (1 - level) / 2 and 1 - (1 - level) / 2,
+#'   [stats::quantile()]'s default type 7), `sd` (the standard deviation of
+#'   the runs' values), and `n` (the number of runs whose value is not NaN,
+#'   the only ones counted). With no such run the statistics are `NA`; with
+#'   one, `sd` is. Of rates: one row per edge with `edge`, `est`, `lwr`,
+#'   `upr`, `sd` and `n` of the runs' rates.
 #' @examples
-#' example <- system.file("extdata", "valley.mp", package = "tundrel")
-#' edges <- range_edges(c(example, example), start_year = 1990)
-#' head(summarise_edges(edges))
+#' valley <- system.file("extdata", "valley.mp", package = "tundrel")
+#' edges <- range_edges(c(valley, valley, valley), start_year = 1990)
+#' summarise_edges(edges)
+#' summarise_edges(edge_shift_rate(edges))
+#' # The same, from the files.
+#' summarise_edges(c(valley, valley), start_year = 1990, burn_in = 5)
 #' @export
-summarise_edges <- function(edges, value = "shift_y_km", level = 0.95) {
-  check_edges_value(edges, value)
+summarise_edges <- function(data, value = NULL, level = 0.95, ...) {
+  check_missing_data(missing(data), "summarise_edges")
+  UseMethod("summarise_edges")
+}
+
+#' @rdname summarise_edges
+#' @usage NULL
+#' @export
+summarise_edges.default <- function(data, value = NULL, level = 0.95, ...) {
+  if (is_edge_table(data)) {
+    check_no_more(..., fun = "summarise_edges")
+    return(summarise_edge_table(data, value, level))
+  }
+  summarise_edge_table(range_edges(data, ...), value, level)
+}
+
+#' @rdname summarise_edges
+#' @usage NULL
+#' @export
+summarise_edges.tundrel_rates <- function(data, value = NULL, level = 0.95, ...) {
+  check_no_more(..., fun = "summarise_edges")
+  if (!is.null(value)) {
+    argument_error("`value` is used only with edges: the rates summarised are those of ",
+                   "their own `value`, ", describe(attr(data, "settings")$value), ".")
+  }
   check_level(level)
+  if (nrow(data) == 0) {
+    argument_error("`data` has no rows: there is nothing to summarise.")
+  }
+  by_edge <- split(seq_len(nrow(data)), data$edge, drop = TRUE)
+  summary <- new_data_frame(c(
+    list(edge = data$edge[vapply(by_edge, `[`, integer(1), 1)]),
+    bind_records(lapply(by_edge, function(rows) spread(data$rate[rows], level)))
+  ))
+  settings <- attr(data, "settings")
+  settings$value <- paste("rate of", settings$value)
+  settings$level <- level
+  settings$runs <- length(unique(data$run))
+  new_result(summary, "tundrel_summary", settings)
+}
+
+# A table of range_edges(), or one that looks like it (read back from a CSV), as opposed
+# to the abundances that range_edges() takes.
+is_edge_table <- function(data) {
+  inherits(data, "tundrel_edges") ||
+    (is.data.frame(data) && all(c("file", "year", "edge") %in% names(data)))
+}
+
+summarise_edge_table <- function(edges, value, level) {
+  value <- check_edges_value(edges, value)
+  check_level(level)
+  runs <- check_runs(edges)
   groups <- split(
     seq_len(nrow(edges)),
     interaction(edges$year, edges$edge, drop = TRUE, lex.order = TRUE)
   )
   first <- vapply(groups, `[`, integer(1), 1)
   statistics <- lapply(groups, function(rows) spread(edges[[value]][rows], level))
-  data.frame(
-    year = edges$year[first],
-    edge = edges$edge[first],
-    bind_records(statistics),
-    row.names = NULL
-  )
+  summary <- new_data_frame(c(
+    list(year = edges$year[first], edge = edges$edge[first]),
+    bind_records(statistics)
+  ))
+  settings <- attr(edges, "settings")
+  settings[c("value", "level", "runs")] <- list(value, level, length(unique(runs)))
+  new_result(summary, "tundrel_summary", settings)
 }
 
 #' Rates of edge shift
 #'
-#' Fits, for every file and edge, a least-squares line to a value of [range_edges()]'s
-#' table against the year: the rate at which the edge moved.
+#' Fits, for every run and edge, a least-squares line to a value of
+#' [range_edges()]'s table against the year: the rate at which the edge moved.
+#' The rows may come in any order; runs are told apart by the `run` column (a
+#' table without one counts each file as one run).
 #'
 #' @inheritParams summarise_edges
-#' @param summarise With `TRUE`, also summarise the files' rates per edge, as
-#'   [summarise_edges()] summarises values per year.
-#' @return A data frame, one row per file and edge in the order of `edges` (a file is
-#'   a run of rows with the same `file` in year order): `file`, `edge`,
-#'   `rate` (the slope, in units of `value` per year), `se` (its standard error), `lwr` and
-#'   `upr` (the interval of level `level` from Student's t with `n_years` - 2 degrees of
-#'   freedom) and `n_years` (the years whose value is not NaN; the others are left out).
-#'   Fewer than two years give no rate, fewer than three no standard error (`NA`).
-#'   With `summarise = TRUE`, a list of that data frame (`rates`) and of the rates'
-#'   summary per edge (`summary`: `edge`, `est`, `lwr`, `upr`, `se`, `n`).
+#' @param data What [range_edges()] returns; or anything that [range_edges()]
+#'   takes, whose edges are then computed first with the arguments in `...`.
+#' @param level The confidence level of the interval from `lwr` to `upr`,
+#'   above 0 and below 1.
+#' @return A data frame of class `tundrel_rates`, one row per run and edge:
+#'   `run`, `file`, `edge`, `rate` (the slope, in units of `value` per year,
+#'   with the sign of `value`: with the default, a positive rate is a move
+#'   north, or east), `se` (its standard error), `lwr` and `upr` (the interval
+#'   of level `level` from Student's t with `n_years` - 2 degrees of freedom)
+#'   and `n_years` (the years whose value is not NaN; the others are left out).
+#'   Fewer than two years give no rate, fewer than three no standard error
+#'   (`NA`). [summarise_edges()] summarises the rates across runs, per edge;
+#'   [plot()][plot.tundrel_rates] draws them with their intervals.
 #' @examples
-#' example <- system.file("extdata", "valley.mp", package = "tundrel")
-#' edge_shift_rate(range_edges(example, start_year = 1990))
+#' valley <- system.file("extdata", "valley.mp", package = "tundrel")
+#' rates <- edge_shift_rate(range_edges(valley, start_year = 1990))
+#' rates
+#' plot(rates)
 #' @export
-edge_shift_rate <- function(edges, value = "shift_y_km", level = 0.95, summarise = FALSE) {
-  check_edges_value(edges, value)
+edge_shift_rate <- function(data, value = NULL, level = 0.95, ...) {
+  check_missing_data(missing(data), "edge_shift_rate")
+  UseMethod("edge_shift_rate")
+}
+
+#' @rdname edge_shift_rate
+#' @usage NULL
+#' @export
+edge_shift_rate.default <- function(data, value = NULL, level = 0.95, ...) {
+  if (is_edge_table(data)) {
+    check_no_more(..., fun = "edge_shift_rate")
+    edges <- data
+  } else {
+    edges <- range_edges(data, ...)
+  }
+  value <- check_edges_value(edges, value)
   check_level(level)
-  summarise <- check_flag(summarise, "summarise")
-  # A file's rows come in year order, north before south; a row that does not follow on
-  # from the one before starts another file, so a file given twice counts twice, as it
-  # does in summarise_edges().
-  order_key <- 2 * edges$year + (as.character(edges$edge) == "south")
-  n <- nrow(edges)
-  file_run <- cumsum(c(TRUE, edges$file[-1] != edges$file[-n] | order_key[-1] <= order_key[-n]))
-  groups <- split(
-    seq_len(nrow(edges)),
-    interaction(file_run, edges$edge, drop = TRUE, lex.order = TRUE)
-  )
+  runs <- check_runs(edges)
+  groups <- split(seq_len(nrow(edges)), interaction(runs, edges$edge, drop = TRUE,
+                                                     lex.order = TRUE))
   first <- vapply(groups, `[`, integer(1), 1)
   fits <- lapply(groups, function(rows) {
     least_squares_rate(edges$year[rows], edges[[value]][rows], level)
   })
-  rates <- data.frame(
-    file = edges$file[first],
-    edge = edges$edge[first],
-    bind_records(fits),
-    row.names = NULL
-  )
-  if (!summarise) {
-    return(rates)
+  rates <- new_data_frame(c(
+    list(run = as.integer(runs[first]), file = edges$file[first], edge = edges$edge[first]),
+    bind_records(fits)
+  ))
+  settings <- attr(edges, "settings")
+  settings[c("value", "level")] <- list(value, level)
+  new_result(rates, "tundrel_rates", settings)
+}
+
+# The run of every row, checked: a run has one row per year and edge.
+check_runs <- function(edges) {
+  runs <- run_ids(edges)
+  twice <- anyDuplicated(data.frame(runs, edges$year, edges$edge))
+  if (twice > 0) {
+    hint <- if ("run" %in% names(edges)) {
+      "each run must have one row per year and edge"
+    } else {
+      "it has no `run` column, so each file counts as one run: add a `run` column that numbers the runs"
+    }
+    argument_error("`data` has year ", edges$year[twice], " of the ", edges$edge[twice],
+                   " edge twice in run ", runs[twice], " (row ", twice, "): ", hint, ".")
   }
-  by_edge <- split(seq_len(nrow(rates)), rates$edge, drop = TRUE)
-  summary <- data.frame(
-    edge = rates$edge[vapply(by_edge, `[`, integer(1), 1)],
-    bind_records(lapply(by_edge, function(rows) spread(rates$rate[rows], level))),
-    row.names = NULL
-  )
-  list(rates = rates, summary = summary)
+  runs
 }
 
 spread <- function(values, level) {
   values <- values[!is.na(values)]
   if (length(values) == 0) {
-    return(list(est = NA_real_, lwr = NA_real_, upr = NA_real_, se = NA_real_, n = 0L))
+    return(list(est = NA_real_, lwr = NA_real_, upr = NA_real_, sd = NA_real_, n = 0L))
   }
   bounds <- stats::quantile(values, c((1 - level) / 2, 1 - (1 - level) / 2), names = FALSE)
   list(
     est = stats::median(values), lwr = bounds[1], upr = bounds[2],
-    se = if (length(values) > 1) stats::sd(values) else NA_real_, n = length(values)
+    sd = if (length(values) > 1) stats::sd(values) else NA_real_, n = length(values)
   )
 }
 
-# Named lists of single values, one per group, to a data frame with one row per group.
+# Named lists of single values, one per group, to columns.
 bind_records <- function(records) {
   columns <- names(records[[1]])
   bound <- lapply(columns, function(column) {
     unlist(lapply(records, .subset2, column), use.names = FALSE)
   })
   names(bound) <- columns
-  as.data.frame(bound)
+  bound
 }
 
 least_squares_rate <- function(years, values, level) {
@@ -133,20 +222,36 @@ least_squares_rate <- function(years, values, level) {
   list(rate = rate, se = se, lwr = rate - half_width, upr = rate + half_width, n_years = n)
 }
 
-edge_values <- c("shift_y_km", "shift_x_km", "shift_x", "shift_y", "x", "y")
+edge_values <- c("shift_north_km", "shift_east_km", "shift_y_km", "shift_x_km", "shift_y",
+                 "shift_x", "x", "y")
 
-check_edges_value <- function(edges, value, name = "edges") {
-  if (!is.data.frame(edges) || !all(c("file", "year", "edge") %in% names(edges))) {
+# The column to summarise or draw: `value` checked, or by default the shift along the
+# edges' axis with the sign of its direction.
+check_edges_value <- function(edges, value, name = "data") {
+  if (!is_edge_table(edges)) {
     argument_error("`", name, "` must be a table of range_edges(), not ", describe(edges), ".")
   }
   if (nrow(edges) == 0) {
     argument_error("`", name, "` has no rows: there is nothing to summarise.")
   }
+  if (is.null(value)) {
+    east <- "west" %in% as.character(edges$edge)
+    value <- if (east) "shift_east_km" else "shift_north_km"
+    if (!value %in% names(edges)) {
+      value <- if (east) "shift_x_km" else "shift_y_km"
+    }
+  }
   if (!is.character(value) || length(value) != 1 || !value %in% edge_values ||
       !value %in% names(edges)) {
     argument_error("`value` must name a column of `", name, "`: one of ",
-                   paste0("\"", edge_values, "\"", collapse = ", "), "; not ", describe(value), ".")
+                   paste0("\"", intersect(edge_values, names(edges)), "\"", collapse = ", "),
+                   "; not ", describe(value), ".")
   }
+  if (!is.numeric(edges[[value]])) {
+    argument_error("Column `", value, "` of `", name, "` must be numeric, not ",
+                   describe_column(edges[[value]]), ".")
+  }
+  value
 }
 
 check_level <- function(level) {

@@ -1,51 +1,99 @@
 #' Population centroids per year
 #'
 #' The centre of the whole population in every year, from the earliest to the
-#' latest year of any patch.
+#' latest year of any patch or site.
 #'
-#' @param x What [read_mp()] returns, the paths of MP files (any number, as
-#'   for [range_edges()]), a data frame in long form or a list of them (as for
-#'   [range_edges()]: see its section "Tables").
-#' @param start_year With a file: the year of its first population values. Not
-#'   used with a collection read already or a table.
+#' @inheritParams range_edges
 #' @param weighted `TRUE` for the population-weighted centroid of the patches
 #'   that hold the year; `FALSE` for the plain mean position of the patches
 #'   whose population is above 0.
-#' @param columns,label For tables, as for [range_edges()]: names of the columns
-#'   where they differ from `site`, `x`, `y`, `year` and `abundance`, and what
-#'   the `file` column shows.
-#' @inheritParams range_edges
-#' @return A data frame: `file` (the file as given, the file that `x` was
-#'   read from, or the table's label), `year`, `x`, `y` (in the coordinates of
-#'   the input); the rows of several inputs in the order of `x`. A year without
-#'   population has `NaN` coordinates.
+#' @param y_grows `"north"` (the default) or `"south"`: which way the y of a
+#'   table or raster grows. The centroids are in the input's own coordinates
+#'   either way; [plot()][plot.tundrel_centroids] draws the track with north up.
+#' @return A data frame of class `tundrel_centroids`: `run` (the input's place
+#'   in `data`), `file` (the file as given, or the label), `year`, `x`, `y` (in
+#'   the coordinates of the input); the rows of several inputs in the order of
+#'   `data`. A year without population has `NaN` coordinates. Printing it shows
+#'   the inputs and years above its first rows; [plot()][plot.tundrel_centroids]
+#'   draws each run's track, x against y, with the years marked.
+#' @inheritSection range_edges Errors
 #' @inheritSection range_edges Many files
 #' @export
 #' @examples
 #' valley <- system.file("extdata", "valley.mp", package = "tundrel")
-#' head(centroids(valley, 1990))
+#' track <- population_centroids(valley, 1990)
+#' track
+#' plot(track)
 #' mp <- read_mp(valley, 1990)
-#' head(centroids(mp, weighted = FALSE))
+#' head(population_centroids(mp, weighted = FALSE))
 #' # The same populations as a table in long form.
 #' table <- merge(mp$populations, mp$patches)
-#' head(centroids(table, columns = c(site = "name", abundance = "population")))
-centroids <- function(x, start_year, weighted = TRUE, on_error = c("stop", "warn"),
-                      chunk_size = NULL, columns = NULL, label = NULL) {
-  weighted <- check_flag(weighted, "weighted")
-  table <- list(columns = columns, label = label)
-  each_source(x, start_year, on_error, chunk_size, centroid_worker(weighted), empty_centroids,
-              table)
+#' head(population_centroids(table, columns = c(site = "name", abundance = "population"),
+#'                           y_grows = "south"))
+population_centroids <- function(data, start_year, weighted = TRUE, resolution = NULL,
+                                 y_grows = c("north", "south"), columns = NULL, years = NULL,
+                                 label = NULL, on_error = c("stop", "warn"), chunk_size = NULL,
+                                 ...) {
+  check_missing_data(missing(data), "population_centroids")
+  UseMethod("population_centroids")
 }
+
+centroids_method <- function(data, start_year, weighted = TRUE, resolution = NULL,
+                             y_grows = c("north", "south"), columns = NULL, years = NULL,
+                             label = NULL, on_error = c("stop", "warn"), chunk_size = NULL,
+                             ...) {
+  check_no_more(..., fun = "population_centroids")
+  weighted <- check_flag(weighted, "weighted")
+  inputs <- analysis_inputs(data, list(
+    start_year = if (!missing(start_year)) start_year, resolution = resolution,
+    y_grows = if (!missing(y_grows)) y_grows, columns = columns, years = years, label = label
+  ), "population_centroids")
+  result <- run_batch(inputs$sources, inputs$labels, centroid_worker(weighted),
+                      empty_centroids, check_on_error(on_error), check_chunk_size(chunk_size))
+  new_result(result, "tundrel_centroids", list(
+    start_year = inputs$start_year, y_grows = inputs$y_grows,
+    weighted = weighted
+  ))
+}
+
+#' @rdname population_centroids
+#' @usage NULL
+#' @export
+population_centroids.character <- centroids_method
+
+#' @rdname population_centroids
+#' @usage NULL
+#' @export
+population_centroids.tundrel_mp <- centroids_method
+
+#' @rdname population_centroids
+#' @usage NULL
+#' @export
+population_centroids.data.frame <- centroids_method
+
+#' @rdname population_centroids
+#' @usage NULL
+#' @export
+population_centroids.list <- centroids_method
+
+#' @rdname population_centroids
+#' @usage NULL
+#' @export
+population_centroids.SpatRaster <- centroids_method
+
+#' @rdname population_centroids
+#' @usage NULL
+#' @export
+population_centroids.default <- centroids_method
 
 centroid_worker <- function(weighted) {
   force(weighted)
   function(source) {
-    rows <- from_library(if (is.null(source$file)) {
-      table <- table_args(source)
+    rows <- source_rows(source, function(file, start_year) {
+      file_centroids(file, start_year, weighted)
+    }, function(table, source) {
       table_centroids(table$site, table$site_names, table$x, table$y, table$year,
                       table$abundance, source$resolution, weighted)
-    } else {
-      file_centroids(source$file, source$start_year, weighted)
     })
     new_data_frame(c(list(file = rep(source$label, length(rows$year))), rows))
   }
@@ -69,30 +117,74 @@ empty_centroids <- new_data_frame(list(
 #' takes a number too large for a double, such as `1e999`, as infinite); a
 #' collection read already and a table refuse such coordinates with an error.
 #'
-#' @inheritParams centroids
-#' @param resolution For tables: kilometres per coordinate unit, 1 unless
-#'   given.
-#' @return A data frame: `file` (as for [centroids()]), `year`, `area` (square
+#' @inheritParams range_edges
+#' @return A data frame of class `tundrel_areas`: `run` (the input's place in
+#'   `data`), `file` (the file as given, or the label), `year`, `area` (square
 #'   coordinate units) and `area_km2` (the area times the square of the
-#'   resolution).
+#'   resolution). Printing it shows the inputs and years above its first rows;
+#'   [plot()][plot.tundrel_areas] draws the areas over the years.
+#' @inheritSection range_edges Errors
 #' @inheritSection range_edges Many files
 #' @export
 #' @examples
 #' valley <- system.file("extdata", "valley.mp", package = "tundrel")
-#' head(mcp_areas(valley, 1990))
-mcp_areas <- function(x, start_year, on_error = c("stop", "warn"), chunk_size = NULL,
-                      resolution = NULL, columns = NULL, label = NULL) {
-  table <- list(resolution = resolution, columns = columns, label = label)
-  each_source(x, start_year, on_error, chunk_size, mcp_area_worker, empty_mcp_areas, table)
+#' areas <- mcp_areas(valley, 1990)
+#' areas
+#' plot(areas)
+mcp_areas <- function(data, start_year, resolution = NULL, columns = NULL, years = NULL,
+                      label = NULL, on_error = c("stop", "warn"), chunk_size = NULL, ...) {
+  check_missing_data(missing(data), "mcp_areas")
+  UseMethod("mcp_areas")
 }
 
+areas_method <- function(data, start_year, resolution = NULL, columns = NULL, years = NULL,
+                         label = NULL, on_error = c("stop", "warn"), chunk_size = NULL, ...) {
+  check_no_more(..., fun = "mcp_areas")
+  inputs <- analysis_inputs(data, list(
+    start_year = if (!missing(start_year)) start_year, resolution = resolution,
+    columns = columns, years = years, label = label
+  ), "mcp_areas")
+  result <- run_batch(inputs$sources, inputs$labels, mcp_area_worker, empty_mcp_areas,
+                      check_on_error(on_error), check_chunk_size(chunk_size))
+  new_result(result, "tundrel_areas", list(
+    start_year = inputs$start_year
+  ))
+}
+
+#' @rdname mcp_areas
+#' @usage NULL
+#' @export
+mcp_areas.character <- areas_method
+
+#' @rdname mcp_areas
+#' @usage NULL
+#' @export
+mcp_areas.tundrel_mp <- areas_method
+
+#' @rdname mcp_areas
+#' @usage NULL
+#' @export
+mcp_areas.data.frame <- areas_method
+
+#' @rdname mcp_areas
+#' @usage NULL
+#' @export
+mcp_areas.list <- areas_method
+
+#' @rdname mcp_areas
+#' @usage NULL
+#' @export
+mcp_areas.SpatRaster <- areas_method
+
+#' @rdname mcp_areas
+#' @usage NULL
+#' @export
+mcp_areas.default <- areas_method
+
 mcp_area_worker <- function(source) {
-  rows <- from_library(if (is.null(source$file)) {
-    table <- table_args(source)
+  rows <- source_rows(source, file_mcp_areas, function(table, source) {
     table_mcp_areas(table$site, table$site_names, table$x, table$y, table$year,
                     table$abundance, source$resolution)
-  } else {
-    file_mcp_areas(source$file, source$start_year)
   })
   new_data_frame(list(
     file = rep(source$label, length(rows$year)),
@@ -105,15 +197,6 @@ mcp_area_worker <- function(source) {
 empty_mcp_areas <- new_data_frame(list(
   file = character(0), year = integer(0), area = double(0), area_km2 = double(0)
 ))
-
-# The rows of every patch source of `x` through the batch runner, bound in order.
-each_source <- function(x, start_year, on_error, chunk_size, worker, empty, table) {
-  on_error <- check_on_error(on_error)
-  chunk_size <- check_chunk_size(chunk_size)
-  sources <- patch_sources(x, start_year, table)
-  labels <- vapply(sources, `[[`, character(1), "label")
-  run_batch(sources, labels, worker, empty, on_error, chunk_size)
-}
 
 #' Run the Tundrel program in R
 #'
@@ -133,6 +216,10 @@ each_source <- function(x, start_year, on_error, chunk_size, worker, empty, tabl
 #' run$status
 #' cat(run$report)
 tundrel_run <- function(args) {
+  if (missing(args)) {
+    argument_error("`args` is required: the program's arguments, as in ",
+                   "tundrel_run(c(file, \"1990\", \"Y\", \"0.1\", \",\")).")
+  }
   if (!is.character(args) || anyNA(args)) {
     argument_error("`args` must be a character vector without NA, not ", describe(args), ".")
   }

@@ -2,37 +2,47 @@
 % Please edit documentation in R/summaries.R
 \name{edge_shift_rate}
 \alias{edge_shift_rate}
+\alias{edge_shift_rate.default}
 \title{Rates of edge shift}
 \usage{
-edge_shift_rate(edges, value = "shift_y_km", level = 0.95, summarise = FALSE)
+edge_shift_rate(data, value = NULL, level = 0.95, ...)
 }
 \arguments{
-\item{edges}{What \code{\link[=range_edges]{range_edges()}} returns, usually for several files (the replicate runs
-of one scenario).}
+\item{data}{What \code{\link[=range_edges]{range_edges()}} returns; or anything that \code{\link[=range_edges]{range_edges()}}
+takes, whose edges are then computed first with the arguments in \code{...}.}
 
-\item{value}{Name of the numeric column to summarise: \code{"shift_y_km"} (default),
-\code{"shift_x_km"}, \code{"shift_x"}, \code{"shift_y"}, \code{"x"} or \code{"y"}.}
+\item{value}{Name of the numeric column to summarise: \code{NULL} (the default)
+for the shift along the edges' axis with the sign of its direction,
+\code{"shift_north_km"} for north and south edges and \code{"shift_east_km"} for
+west and east ones; or \code{"shift_y_km"}, \code{"shift_x_km"}, \code{"shift_y"},
+\code{"shift_x"}, \code{"x"} or \code{"y"}.}
 
-\item{level}{Share of the files' values that lies between \code{lwr} and \code{upr}.}
+\item{level}{The confidence level of the interval from \code{lwr} to \code{upr},
+above 0 and below 1.}
 
-\item{summarise}{With \code{TRUE}, also summarise the files' rates per edge, as
-\code{\link[=summarise_edges]{summarise_edges()}} summarises values per year.}
+\item{...}{For input data: the arguments of \code{\link[=range_edges]{range_edges()}}
+(\code{start_year}, \code{burn_in}, ...). For a result: nothing.}
 }
 \value{
-A data frame, one row per file and edge in the order of \code{edges} (a file is
-a run of rows with the same \code{file} in year order): \code{file}, \code{edge},
-\code{rate} (the slope, in units of \code{value} per year), \code{se} (its standard error), \code{lwr} and
-\code{upr} (the interval of level \code{level} from Student's t with \code{n_years} - 2 degrees of
-freedom) and \code{n_years} (the years whose value is not NaN; the others are left out).
-Fewer than two years give no rate, fewer than three no standard error (\code{NA}).
-With \code{summarise = TRUE}, a list of that data frame (\code{rates}) and of the rates'
-summary per edge (\code{summary}: \code{edge}, \code{est}, \code{lwr}, \code{upr}, \code{se}, \code{n}).
+A data frame of class \code{tundrel_rates}, one row per run and edge:
+\code{run}, \code{file}, \code{edge}, \code{rate} (the slope, in units of \code{value} per year,
+with the sign of \code{value}: with the default, a positive rate is a move
+north, or east), \code{se} (its standard error), \code{lwr} and \code{upr} (the interval
+of level \code{level} from Student's t with \code{n_years} - 2 degrees of freedom)
+and \code{n_years} (the years whose value is not NaN; the others are left out).
+Fewer than two years give no rate, fewer than three no standard error
+(\code{NA}). \code{\link[=summarise_edges]{summarise_edges()}} summarises the rates across runs, per edge;
+\link[=plot.tundrel_rates]{plot()} draws them with their intervals.
 }
 \description{
-Fits, for every file and edge, a least-squares line to a value of \code{\link[=range_edges]{range_edges()}}'s
-table against the year: the rate at which the edge moved.
+Fits, for every run and edge, a least-squares line to a value of
+\code{\link[=range_edges]{range_edges()}}'s table against the year: the rate at which the edge moved.
+The rows may come in any order; runs are told apart by the \code{run} column (a
+table without one counts each file as one run).
 }
 \examples{
-example <- system.file("extdata", "valley.mp", package = "tundrel")
-edge_shift_rate(range_edges(example, start_year = 1990))
+valley <- system.file("extdata", "valley.mp", package = "tundrel")
+rates <- edge_shift_rate(range_edges(valley, start_year = 1990))
+rates
+plot(rates)
 }

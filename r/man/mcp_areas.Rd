@@ -2,32 +2,57 @@
 % Please edit documentation in R/toolkit.R
 \name{mcp_areas}
 \alias{mcp_areas}
+\alias{mcp_areas.character}
+\alias{mcp_areas.tundrel_mp}
+\alias{mcp_areas.data.frame}
+\alias{mcp_areas.list}
+\alias{mcp_areas.SpatRaster}
+\alias{mcp_areas.default}
 \title{Minimum convex polygon areas per year}
 \usage{
 mcp_areas(
-  x,
+  data,
   start_year,
-  on_error = c("stop", "warn"),
-  chunk_size = NULL,
   resolution = NULL,
   columns = NULL,
-  label = NULL
+  years = NULL,
+  label = NULL,
+  on_error = c("stop", "warn"),
+  chunk_size = NULL,
+  ...
 )
 }
 \arguments{
-\item{x}{What \code{\link[=read_mp]{read_mp()}} returns, the paths of MP files (any number, as
-for \code{\link[=range_edges]{range_edges()}}), a data frame in long form or a list of them (as for
-\code{\link[=range_edges]{range_edges()}}: see its section "Tables").}
+\item{data}{MP files, what \code{\link[=read_mp]{read_mp()}} returns, a data frame, a list of data
+frames or a raster: see above.}
 
-\item{start_year}{With a file: the year of its first population values. Not
-used with a collection read already or a table.}
+\item{start_year}{For MP files, and required with them: the year of the
+first population value of every patch, a whole number.}
 
-\item{on_error}{With several files or data frames, what one that fails
-(missing, truncated, no years to report) does: with \code{"stop"} (the default)
+\item{resolution}{Kilometres per coordinate unit of a table, or of a raster
+without a coordinate reference system: \code{NULL} (the default) for 1. An MP
+file gives its own, and a raster's projection gives it.}
+
+\item{columns}{Names of a data frame's columns where they differ from
+\code{site}, \code{x}, \code{y}, \code{year} and \code{abundance}: a named character vector from
+those roles to column names, such as \code{c(year = "time", abundance = "n")}.}
+
+\item{years}{For a raster: the year of each layer, whole numbers, when
+\code{terra::time()} does not give them.}
+
+\item{label}{What the \code{file} column shows: one string per input. \code{NULL}
+(the default) shows the paths of files, the file that \code{\link[=read_mp]{read_mp()}} read,
+\code{"data"} for a data frame or raster, and for a list of data frames its
+names, or \code{"data 1"}, \code{"data 2"} and so on.}
+
+\item{on_error}{What an input that fails (missing, truncated, not an MP
+file, no years to report) does: with \code{"stop"} (the default)
 its error stops the call; with \code{"warn"} it is left out with a warning that
 names it and gives the message, and the result lists such inputs in its
-attribute \code{failed}, a data frame of \code{file} (the path or label) and
-\code{message}. Inputs that all succeed never warn.}
+attribute \code{failed}, a data frame of \code{run}, \code{file} (the path or label) and
+\code{message}. Inputs that all succeed never warn. A batch's worker process
+that dies (killed, out of memory) fails the inputs of its chunk in the same
+way, with an error of class \code{tundrel_worker_error}; the others are kept.}
 
 \item{chunk_size}{How many inputs go to a worker at a time, as one future:
 a whole number, or \code{NULL} (the default) to split them evenly over the
@@ -36,17 +61,15 @@ job) costs more than a small file, so chunks of tens or hundreds of small
 files pay; smaller chunks balance uneven files and move the progress bar
 sooner.}
 
-\item{resolution}{For tables: kilometres per coordinate unit, 1 unless
-given.}
-
-\item{columns, label}{For tables, as for \code{\link[=range_edges]{range_edges()}}: names of the columns
-where they differ from \code{site}, \code{x}, \code{y}, \code{year} and \code{abundance}, and what
-the \code{file} column shows.}
+\item{...}{Nothing: an argument that no parameter takes (a misspelt name) is
+refused with an error that names it.}
 }
 \value{
-A data frame: \code{file} (as for \code{\link[=centroids]{centroids()}}), \code{year}, \code{area} (square
+A data frame of class \code{tundrel_areas}: \code{run} (the input's place in
+\code{data}), \code{file} (the file as given, or the label), \code{year}, \code{area} (square
 coordinate units) and \code{area_km2} (the area times the square of the
-resolution).
+resolution). Printing it shows the inputs and years above its first rows;
+\link[=plot.tundrel_areas]{plot()} draws the areas over the years.
 }
 \description{
 The area of the convex hull of the patches whose population is above 0, in
@@ -61,6 +84,24 @@ it does not count. Only an MP file read by path can hold one (the reader
 takes a number too large for a double, such as \code{1e999}, as infinite); a
 collection read already and a table refuse such coordinates with an error.
 }
+\section{Errors}{
+
+A file that cannot be read, a table the library refuses (see "Tables"), or
+an input that leaves no year to report (no patches, \code{burn_in} not below the
+number of years, a smoothing window longer than the shift series), gives an
+error of class \code{tundrel_error} with the program's message. With several
+inputs, the message starts with the path or label of the first that failed
+(in the order given), and the condition holds it as \code{file}; see \code{on_error}
+for carrying on without such inputs. A file without any patch line (a CSV, a
+GeoTIFF, an empty file) gives an error of class \code{tundrel_not_mp_error} that
+says it does not look like an MP file. Wrong arguments, a missing
+\code{start_year} or \code{data}, a data frame without one of its columns or with a
+column of the wrong type, and \code{years} that do not match the layers are
+refused in R, before any computation, with errors of class
+\code{tundrel_argument_error}. Every error of the package is of class
+\code{tundrel_error}.
+}
+
 \section{Many files}{
 
 Several files, or the data frames of a list, run through the future
@@ -71,6 +112,12 @@ one after the other by default, on local cores after
 template ships with the package:
 \code{system.file("cluster", "batchtools.slurm.tmpl", package = "tundrel")}).
 Set the chunk size with \code{chunk_size}.
+
+An interrupted batch (Ctrl-C) cannot stop the chunks that its workers are
+computing: the future framework has no way to cancel a running future.
+The next call of the package finds them still running and starts the
+plan's workers anew (the same plan), so it starts at once; the old workers
+finish their chunk in the background and then exit.
 
 Each input is one progress step of the progressr package:
 \code{progressr::handlers(global = TRUE)} once in a session shows a progress bar
@@ -85,5 +132,7 @@ instead.
 
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")
-head(mcp_areas(valley, 1990))
+areas <- mcp_areas(valley, 1990)
+areas
+plot(areas)
 }

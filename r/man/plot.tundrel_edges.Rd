@@ -6,8 +6,8 @@
 \usage{
 \method{plot}{tundrel_edges}(
   x,
-  value = "shift_y_km",
-  col = c(north = "#2166ac", south = "#b2182b"),
+  value = NULL,
+  col = c("#2166ac", "#b2182b"),
   xlab = "Year",
   ylab = NULL,
   main = NULL,
@@ -20,14 +20,15 @@
 
 \item{value}{Name of the column to draw, as in \code{\link[=summarise_edges]{summarise_edges()}}.}
 
-\item{col}{Colours of the northern and southern edge.}
+\item{col}{Two colours: the first edge's (north, or west) and the second's.}
 
-\item{xlab, ylab, main}{Axis labels and title; the default y label names the value and
-its unit: km for the km columns when a file's resolution is not 1, coordinate units
-otherwise.}
+\item{xlab, ylab, main}{Axis labels and title; the default y label names the
+value, its unit (km for the km columns when the resolution is not 1,
+coordinate units otherwise) and which way is positive.}
 
-\item{legend}{Where the legend goes: \code{"auto"} (the corner with the fewest points),
-one of \code{\link[graphics:legend]{graphics::legend()}}'s keywords such as \code{"topright"}, or \code{NULL} for none.}
+\item{legend}{Where the legend goes: \code{"auto"} (the corner with the fewest
+points), one of \code{\link[graphics:legend]{graphics::legend()}}'s keywords such as \code{"topright"}, or
+\code{NULL} for none.}
 
 \item{...}{Further graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}}.}
 }
@@ -35,26 +36,31 @@ one of \code{\link[graphics:legend]{graphics::legend()}}'s keywords such as \cod
 \code{x}, invisibly.
 }
 \description{
-Draws a value of \code{\link[=range_edges]{range_edges()}}'s table against the year: the northern and southern
-edges in two colours, one thin line per file and edge, and, when the table holds several
-files, each edge's median over the files as a bold line. Base graphics only.
+Draws a value of \code{\link[=range_edges]{range_edges()}}'s table against the year: the two edges
+in two colours, one thin line per run and edge, and, when the table holds
+several runs, each edge's median over the runs as a bold line (the \code{est} of
+\code{\link[=summarise_edges]{summarise_edges()}}). Runs are told apart by the \code{run} column, as
+\code{\link[=summarise_edges]{summarise_edges()}} tells them apart. Base graphics only.
 }
 \details{
-The shift of a year is the edge's centre in the first reported year minus its centre
-in that year, so on the Y axis of an MP file (Y grows southward) a positive \code{shift_y}
-is a move to the north.
+The default value is the shift along the edges' axis with the sign of its
+direction: \code{shift_north_km} (northward > 0) for the north and south edges,
+\code{shift_east_km} (eastward > 0) for the west and east ones. The y label says
+which way is positive.
 
 The same plot with ggplot2:
 
 \if{html}{\out{<div class="sourceCode">}}\preformatted{library(ggplot2)
-ggplot(edges, aes(year, shift_y_km, colour = edge, group = interaction(file, edge))) +
+ggplot(edges, aes(year, shift_north_km, colour = edge, group = interaction(run, edge))) +
   geom_line(linewidth = 0.3, alpha = 0.5) +
   stat_summary(aes(group = edge), fun = median, geom = "line", linewidth = 1.2) +
   scale_colour_manual(values = c(north = "#2166ac", south = "#b2182b")) +
-  labs(x = "Year", y = "Shift in y (km)")
+  labs(x = "Year", y = "Shift north (km, northward > 0)")
 }\if{html}{\out{</div>}}
 }
 \examples{
-example <- system.file("extdata", "valley.mp", package = "tundrel")
-plot(range_edges(example, start_year = 1990))
+valley <- system.file("extdata", "valley.mp", package = "tundrel")
+plot(range_edges(valley, start_year = 1990))
+# Three runs: a thin line per run, the median in bold.
+plot(range_edges(c(valley, valley, valley), start_year = 1990))
 }

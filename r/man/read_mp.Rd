@@ -4,13 +4,15 @@
 \alias{read_mp}
 \title{Read an MP file}
 \usage{
-read_mp(file, start_year)
+read_mp(file, start_year, ...)
 }
 \arguments{
 \item{file}{Path of the MP file.}
 
 \item{start_year}{The year of the first population value of every patch: a
 whole number.}
+
+\item{...}{Nothing: an argument here is refused with an error that names it.}
 }
 \value{
 A list of class \code{tundrel_mp}:
@@ -27,8 +29,9 @@ a value: \code{patch}, \code{year}, \code{population};
 patch, the "Total years" of the program's report.
 }
 
-Printing it gives a summary of a few lines. \code{\link[=centroids]{centroids()}} and
-\code{\link[=mcp_areas]{mcp_areas()}} take it in place of a file.
+Printing it gives a summary of a few lines. Every analysis (\code{\link[=range_edges]{range_edges()}},
+\code{\link[=population_centroids]{population_centroids()}}, \code{\link[=mcp_areas]{mcp_areas()}}) takes it in place of the file,
+with the same results.
 }
 \description{
 Reads the patches of an MP file and every patch's population in every year,
@@ -36,6 +39,14 @@ as the program reads them: the patch lines give the patches and their
 coordinates, and the population values of each patch are numbered as the
 years \code{start_year}, \code{start_year + 1}, and so on.
 }
+\section{Errors}{
+
+A file that cannot be read gives an error of class \code{tundrel_error} with the
+program's message; a file without any patch line (a CSV table, a raster, an
+empty file) one of class \code{tundrel_not_mp_error}, which says that it does not
+look like an MP file.
+}
+
 \examples{
 mp <- read_mp(system.file("extdata", "valley.mp", package = "tundrel"), 1990)
 mp

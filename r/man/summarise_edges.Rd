@@ -2,33 +2,56 @@
 % Please edit documentation in R/summaries.R
 \name{summarise_edges}
 \alias{summarise_edges}
+\alias{summarise_edges.default}
+\alias{summarise_edges.tundrel_rates}
 \title{Edge shifts across replicate runs}
 \usage{
-summarise_edges(edges, value = "shift_y_km", level = 0.95)
+summarise_edges(data, value = NULL, level = 0.95, ...)
 }
 \arguments{
-\item{edges}{What \code{\link[=range_edges]{range_edges()}} returns, usually for several files (the replicate runs
-of one scenario).}
+\item{data}{What \code{\link[=range_edges]{range_edges()}} or \code{\link[=edge_shift_rate]{edge_shift_rate()}} returns; or
+anything that \code{\link[=range_edges]{range_edges()}} takes (MP files, what \code{\link[=read_mp]{read_mp()}} returns, a
+data frame of abundances, a list of them, a raster), whose edges are then
+computed first with the arguments in \code{...}.}
 
-\item{value}{Name of the numeric column to summarise: \code{"shift_y_km"} (default),
-\code{"shift_x_km"}, \code{"shift_x"}, \code{"shift_y"}, \code{"x"} or \code{"y"}.}
+\item{value}{Name of the numeric column to summarise: \code{NULL} (the default)
+for the shift along the edges' axis with the sign of its direction,
+\code{"shift_north_km"} for north and south edges and \code{"shift_east_km"} for
+west and east ones; or \code{"shift_y_km"}, \code{"shift_x_km"}, \code{"shift_y"},
+\code{"shift_x"}, \code{"x"} or \code{"y"}.}
 
-\item{level}{Share of the files' values that lies between \code{lwr} and \code{upr}.}
+\item{level}{The share of the runs' values that lies between \code{lwr} and
+\code{upr}, above 0 and below 1.}
+
+\item{...}{For input data: the arguments of \code{\link[=range_edges]{range_edges()}}
+(\code{start_year}, \code{burn_in}, ...). For a result: nothing.}
 }
 \value{
-A data frame, one row per year and edge in the order of \code{edges}: \code{year}, \code{edge},
-\code{est} (the median), \code{lwr} and \code{upr} (the quantiles at (1 - level) / 2 and
-1 - (1 - level) / 2, \code{\link[stats:quantile]{stats::quantile()}}'s default type 7), \code{se} (the standard
-deviation of the files' values), and \code{n} (the number of files whose value is not NaN,
-the only ones counted). With no such file the statistics are \code{NA}; with one, \code{se} is.
+A data frame of class \code{tundrel_summary}. Of edges: one row per year
+and edge, in year order: \code{year}, \code{edge}, \code{est} (the median), \code{lwr} and
+\code{upr} (the quantiles at (1 - level) / 2 and 1 - (1 - level) / 2,
+\code{\link[stats:quantile]{stats::quantile()}}'s default type 7), \code{sd} (the standard deviation of
+the runs' values), and \code{n} (the number of runs whose value is not NaN,
+the only ones counted). With no such run the statistics are \code{NA}; with
+one, \code{sd} is. Of rates: one row per edge with \code{edge}, \code{est}, \code{lwr},
+\code{upr}, \code{sd} and \code{n} of the runs' rates.
 }
 \description{
-Summarises a value of \code{\link[=range_edges]{range_edges()}}'s table across its files, for every year and
-edge: the median and a central interval of the files' values, their standard
-deviation and their count.
+Summarises a value of \code{\link[=range_edges]{range_edges()}}'s table across its runs: for every year
+and edge, the median and a central interval of the runs' values, their
+standard deviation and their count. Given the rates of \code{\link[=edge_shift_rate]{edge_shift_rate()}},
+it summarises them per edge in the same way.
+}
+\details{
+Runs are told apart by the \code{run} column of the table: the same file given
+three times is three runs. A table without that column (read back from a
+CSV, say) counts each file as one run.
 }
 \examples{
-example <- system.file("extdata", "valley.mp", package = "tundrel")
-edges <- range_edges(c(example, example), start_year = 1990)
-head(summarise_edges(edges))
+valley <- system.file("extdata", "valley.mp", package = "tundrel")
+edges <- range_edges(c(valley, valley, valley), start_year = 1990)
+summarise_edges(edges)
+summarise_edges(edge_shift_rate(edges))
+# The same, from the files.
+summarise_edges(c(valley, valley), start_year = 1990, burn_in = 5)
 }

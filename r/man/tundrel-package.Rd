@@ -17,15 +17,24 @@ command-line program.
 \item \code{\link[=range_edges]{range_edges()}} gives the rows of the program's report: the centre of each
 range edge and its shift since the reference year, per year; also for any
 abundance table in long form and for rasters with one layer per year.
-\item \code{\link[=centroids]{centroids()}} and \code{\link[=mcp_areas]{mcp_areas()}} give the whole population's centre and the
-area of its minimum convex polygon per year.
+\item \code{\link[=population_centroids]{population_centroids()}} and \code{\link[=mcp_areas]{mcp_areas()}} give the whole population's
+centre and the area of its minimum convex polygon per year.
+\item \code{\link[=summarise_edges]{summarise_edges()}} and \code{\link[=edge_shift_rate]{edge_shift_rate()}} summarise edges across
+replicate runs.
 \item \code{\link[=tundrel_run]{tundrel_run()}} runs the program itself, in the R session.
 }
 
-Errors of the library (a file that cannot be read, nothing to report) are R
-errors of class \code{tundrel_error} whose message is the program's own; wrong
-arguments are refused in R, before any C++ runs, with errors of class
-\code{tundrel_argument_error}.
+Every analysis takes the same inputs (MP files, what \code{\link[=read_mp]{read_mp()}} returns,
+data frames, lists of them, rasters) with the same arguments, and returns a
+data frame with a class of its own that prints with a header and has a
+\code{plot()} method.
+
+Every error of the package is of class \code{tundrel_error}. Errors of the
+library (a file that cannot be read, nothing to report) carry the program's
+own message; wrong or missing arguments are refused in R, before any C++
+runs, with errors of class \code{tundrel_argument_error}; a file without patch
+lines gives one of class \code{tundrel_not_mp_error}, and a batch worker that
+dies one of class \code{tundrel_worker_error}.
 }
 \section{The same numbers as the program}{
 

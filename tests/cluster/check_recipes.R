@@ -36,7 +36,10 @@ same_report_table <- function(csv, expected) {
   as_reported <- function(values) as.numeric(sprintf("%.6g", values))
   same <- function(a, b) length(a) == length(b) && all(is.nan(a) == is.nan(b) & (is.nan(a) | a == b))
   shifts <- c("shift_x", "shift_y", "shift_x_km", "shift_y_km")
-  if (!identical(names(result), names(expected))) fail("columns differ: ", toString(names(result)))
+  # The report's table has the columns of the program's report, without the run numbers
+  # and the columns named for a direction, which only R adds.
+  report_columns <- c("file", "year", "edge", "x", "y", shifts)
+  if (!identical(names(result), report_columns)) fail("columns differ: ", toString(names(result)))
   if (!identical(result$file, expected$file) || !identical(result$year, expected$year) ||
       !identical(result$edge, as.character(expected$edge))) {
     fail("files, years or edges differ from the reference")

@@ -22,13 +22,19 @@ if (length(chunks) == 0) {
   stop("no edges-K.csv in ", args[1])
 }
 edges <- read_parts(chunks, c(
-  file = "character", year = "integer", edge = "character", x = "numeric", y = "numeric",
-  shift_x = "numeric", shift_y = "numeric", shift_x_km = "numeric", shift_y_km = "numeric"
+  run = "integer", file = "character", year = "integer", edge = "character", x = "numeric",
+  y = "numeric", shift_x = "numeric", shift_y = "numeric", shift_x_km = "numeric",
+  shift_y_km = "numeric", shift_east_km = "numeric", shift_north_km = "numeric"
 ))
-edges$edge <- factor(edges$edge, levels = c("north", "south"))
+# Every task saved the settings of its call, the same for all.
+settings <- readRDS(in_task_order("^settings-[0-9]+\\.rds$")[1])
+edges$edge <- factor(edges$edge,
+                     levels = if (identical(settings$axis, "X")) c("west", "east") else c("north", "south"))
 class(edges) <- c("tundrel_edges", "data.frame")
+attr(edges, "settings") <- settings
 failures <- in_task_order("^failed-[0-9]+\\.csv$")
 if (length(failures) > 0) {
-  attr(edges, "failed") <- read_parts(failures, c(file = "character", message = "character"))
+  attr(edges, "failed") <- read_parts(failures, c(run = "integer", file = "character",
+                                                  message = "character"))
 }
 saveRDS(edges, args[2])

@@ -31,6 +31,9 @@ for (pair in args[-(1:3)]) {
   settings[[name]] <- if (is.na(number)) text else number
 }
 edges <- do.call(tundrel::range_edges, c(list(chunk, start_year = as.integer(args[3])), settings))
+# Runs are numbered in the whole list, as one range_edges() call on it numbers them.
+edges$run <- edges$run + as.integer(bounds[task])
+saveRDS(attr(edges, "settings"), file.path(out, sprintf("settings-%d.rds", task)))
 
 numbers <- vapply(edges, is.double, logical(1))
 edges[numbers] <- lapply(edges[numbers], sprintf, fmt = "%.17g")
@@ -39,5 +42,6 @@ utils::write.csv(edges, file.path(out, sprintf("edges-%d.csv", task)),
 )
 failed <- attr(edges, "failed")
 if (!is.null(failed)) {
+  failed$run <- failed$run + as.integer(bounds[task])
   utils::write.csv(failed, file.path(out, sprintf("failed-%d.csv", task)), row.names = FALSE)
 }

@@ -59,8 +59,9 @@ report_rows <- function(run) {
 # The same fields from what range_edges() returns: the report's year rows, with the
 # kilometre block (south before north) when the resolution is not 1.
 edge_fields <- function(edges, resolution) {
-  north <- edges[edges$edge == "north", ]
-  south <- edges[edges$edge == "south", ]
+  # The first edge is the north, or the west on the X axis: the report's first.
+  north <- edges[as.integer(edges$edge) == 1, ]
+  south <- edges[as.integer(edges$edge) == 2, ]
   stopifnot(identical(north$year, south$year))
   year <- as.character(north$year)
   fields <- cbind(year, report_number(north$shift_x), report_number(north$shift_y),
@@ -95,4 +96,19 @@ error_of <- function(expr, class) {
   condition <- tryCatch(expr, error = function(e) e)
   expect_s3_class(condition, class)
   conditionMessage(condition)
+}
+
+# The rows of a result as a plain data frame, without its run numbers (or other columns
+# named in `drop`), its class and its attributes: to compare the rows of one call with
+# those of several.
+rows_of <- function(result, drop = "run") {
+  columns <- unclass(result)[setdiff(names(result), drop)]
+  attributes(columns) <- list(names = names(columns))
+  as.data.frame(columns)
+}
+
+# Results of two calls whose rows must be the same, bit for bit, whatever their settings
+# attribute says of their input.
+expect_same_rows <- function(object, expected, ...) {
+  expect_identical(object, expected, ignore_attr = "settings", ...)
 }

@@ -40,13 +40,17 @@ test_that("range_edges gives the program's report on generated files", {
 
 test_that("range_edges gives one row per reported year and edge, north first", {
   edges <- range_edges(example_file(), 1990, burn_in = 5, smoothing = "smm", window = 3)
-  expect_named(edges, c("file", "year", "edge", "x", "y", "shift_x", "shift_y",
-                        "shift_x_km", "shift_y_km"))
+  expect_named(edges, c("run", "file", "year", "edge", "x", "y", "shift_x", "shift_y",
+                        "shift_x_km", "shift_y_km", "shift_east_km", "shift_north_km"))
   # Shifts from 1995; the median of three has no row for the first and last of them.
   expect_identical(edges$year, rep(1996:2018, each = 2))
   expect_identical(levels(edges$edge), c("north", "south"))
   expect_identical(as.character(edges$edge), rep(c("north", "south"), 23))
   expect_identical(edges$shift_y_km, edges$shift_y * 2.5)
+  # The columns named for a direction have its sign: x grows eastward, and a positive
+  # shift_x is a move toward smaller x.
+  expect_identical(edges$shift_north_km, edges$shift_y_km)
+  expect_identical(edges$shift_east_km, -edges$shift_x_km)
   # Unsmoothed, the reference year's shifts are all 0.
   plain <- range_edges(example_file(), 1990, burn_in = 5)
   expect_identical(plain$year[1:2], c(1995L, 1995L))
@@ -57,4 +61,20 @@ test_that("range_edges gives one row per reported year and edge, north first", {
     expect_identical(rows$x[1] - rows$x, rows$shift_x)
     expect_identical(rows$y[1] - rows$y, rows$shift_y)
   }
+})
+
+test_that("on the X axis the edges are the west and the east, and eastward is positive", {
+  # Three sites on a line; the population moves one site east between the years. With a
+  # threshold of a half, each edge is one site: the west at x = 0, then 10; the east at
+  # x = 10, then 20. Both move 10 units east, which the report writes as shift_x = -10.
+  moving <- data.frame(x = c(0, 10, 10, 20), y = 0, year = c(2000, 2000, 2001, 2001),
+                       abundance = 10)
+  edges <- range_edges(moving, axis = "X", threshold = 0.5, resolution = 2)
+  expect_identical(levels(edges$edge), c("west", "east"))
+  expect_identical(as.character(edges$edge), c("west", "east", "west", "east"))
+  expect_identical(edges$x, c(0, 10, 10, 20))
+  expect_identical(edges$shift_x[3:4], c(-10, -10))
+  expect_identical(edges$shift_east_km[3:4], c(20, 20))
+  expect_identical(edge_shift_rate(edges)$rate, c(20, 20))
+  expect_match(value_label(edges, "shift_east_km"), "eastward > 0", fixed = TRUE)
 })

@@ -43,7 +43,7 @@ test_that("a raster gives the edges of its table, in either orientation", {
   for (case in list(list(), list(burn_in = 2, smoothing = "smm", window = 3),
                     list(axis = "X", threshold = 0.3, min_occupied_years = 2))) {
     for (y_grows in c("north", "south")) {
-      expect_identical(
+      expect_same_rows(
         do.call(range_edges, c(list(raster, y_grows = y_grows), case)),
         do.call(range_edges, c(list(table, resolution = 0.001, y_grows = y_grows), case))
       )
@@ -53,7 +53,7 @@ test_that("a raster gives the edges of its table, in either orientation", {
   edges <- range_edges(raster)
   north <- edges[edges$edge == "north", ]
   expect_gt(north$shift_y[8], 0)
-  expect_identical(north$shift_y_km, north$shift_y * 0.001)
+  expect_same_rows(north$shift_y_km, north$shift_y * 0.001)
 })
 
 test_that("years come from the layers' times or from `years`", {
@@ -61,13 +61,13 @@ test_that("years come from the layers' times or from `years`", {
   raster <- grid_raster(values)
   expected <- range_edges(grid_table(values), resolution = 0.001, label = "grid")
   terra::time(raster) <- as.Date(sprintf("%d-07-01", values$years))
-  expect_identical(range_edges(raster, label = "grid"), expected)
+  expect_same_rows(range_edges(raster, label = "grid"), expected)
   terra::time(raster, tstep = "yearmonths") <- as.Date(sprintf("%d-03-01", values$years))
-  expect_identical(range_edges(raster, label = "grid"), expected)
+  expect_same_rows(range_edges(raster, label = "grid"), expected)
   terra::time(raster) <- values$years - 2000 # numbers of no declared kind: not years
   expect_error(range_edges(raster), "`years` is required: the raster's times are not years or dates (their step is \"raw\")",
                fixed = TRUE, class = "tundrel_argument_error")
-  expect_identical(range_edges(raster, years = values$years, label = "grid"), expected)
+  expect_same_rows(range_edges(raster, years = values$years, label = "grid"), expected)
 })
 
 test_that("the resolution comes from the coordinate reference system's unit", {
@@ -75,10 +75,10 @@ test_that("the resolution comes from the coordinate reference system's unit", {
   years <- values$years
   table <- grid_table(values)
   feet <- grid_raster(values, crs = "+proj=utm +zone=33 +datum=WGS84 +units=ft")
-  expect_identical(range_edges(feet, years = years), range_edges(table, resolution = 0.3048 / 1000))
+  expect_same_rows(range_edges(feet, years = years), range_edges(table, resolution = 0.3048 / 1000))
   local <- grid_raster(values, crs = "")
-  expect_identical(range_edges(local, years = years), range_edges(table))
-  expect_identical(range_edges(local, years = years, resolution = 2),
+  expect_same_rows(range_edges(local, years = years), range_edges(table))
+  expect_same_rows(range_edges(local, years = years, resolution = 2),
                    range_edges(table, resolution = 2))
 })
 

@@ -48,10 +48,10 @@ test_that("summaries per year and edge: median, quantiles, standard deviation, c
   expect_equal(north$est, c(0, 3, 12))
   expect_equal(north$lwr, c(0, 2 + 0.025 * 2, 8 + 0.05 * 4))
   expect_equal(north$upr, c(0, 2 + 0.975 * 2, 12 + 0.95 * 6))
-  expect_equal(north$se, c(0, sqrt(2), sqrt(228) / 3))
+  expect_equal(north$sd, c(0, sqrt(2), sqrt(228) / 3))
   expect_identical(north$n, c(3L, 2L, 3L))
   south <- summary[summary$edge == "south", ]
-  expect_equal(c(south$est, south$lwr, south$upr, south$se), rep(0, 12))
+  expect_equal(c(south$est, south$lwr, south$upr, south$sd), rep(0, 12))
   expect_identical(south$n, c(3L, 2L, 3L))
 
   in_units <- summarise_edges(edges, value = "shift_y", level = 0.5)
@@ -59,9 +59,11 @@ test_that("summaries per year and edge: median, quantiles, standard deviation, c
   expect_equal(in_units$upr[in_units$year == 2002 & in_units$edge == "north"], 6 + 0.5 * 3)
 })
 
-test_that("shift rates: least-squares slope per file and edge, its error and interval", {
+test_that("shift rates: least-squares slope per run and edge, its error and interval", {
   edges <- hand_placed()
   rates <- edge_shift_rate(edges)
+  expect_s3_class(rates, "tundrel_rates")
+  expect_identical(rates$run, rep(1:3, each = 2))
   expect_identical(rates$file, rep(unique(edges$file), each = 2))
   north <- rates[rates$edge == "north", ]
   # two: years centred -1, 0, 1 and km 0, 2, 12: slope 12 / 2 = 6; residuals 4/3, -8/3,
@@ -74,25 +76,55 @@ test_that("shift rates: least-squares slope per file and edge, its error and int
   expect_identical(north$n_years, c(3L, 3L, 2L))
   expect_equal(rates$rate[rates$edge == "south"], c(0, 0, 0))
 
-  # A file given twice is two runs.
-  twice <- edge_shift_rate(range_edges(rep(edges$file[1], 2), 2000))
-  expect_identical(twice$rate, c(4, 0, 4, 0))
+  # Rows in any order give the same rates: the years are those of each row.
+  expect_identical(edge_shift_rate(edges[rev(seq_len(nrow(edges))), ]), rates,
+                   ignore_attr = "row.names")
+  # From the files themselves, in one call.
+  expect_identical(edge_shift_rate(unique(edges$file), start_year = 2000), rates)
 
-  both <- edge_shift_rate(edges, summarise = TRUE)
-  expect_identical(both$rates, rates)
+  summary <- summarise_edges(rates)
+  expect_s3_class(summary, "tundrel_summary")
   # North's rates 4, 6, 9.
-  expect_equal(unlist(both$summary[1, c("est", "lwr", "upr", "se")]),
-               c(est = 6, lwr = 4 + 0.05 * 2, upr = 6 + 0.95 * 3, se = sqrt(19 / 3)))
-  expect_identical(both$summary$n, c(3L, 3L))
+  expect_equal(unlist(summary[1, c("est", "lwr", "upr", "sd")]),
+               c(est = 6, lwr = 4 + 0.05 * 2, upr = 6 + 0.95 * 3, sd = sqrt(19 / 3)))
+  expect_identical(summary$n, c(3L, 3L))
+})
+
+test_that("the same file three times is three runs, for summaries, rates and the plot", {
+  valley <- example_file()
+  edges <- range_edges(c(valley, valley, valley), start_year = 1990)
+  expect_identical(unique(edges$run), 1:3)
+  summary <- summarise_edges(edges)
+  expect_identical(summary$n, rep(3L, 60))
+  expect_identical(summary$sd, rep(0, 60))
+  expect_identical(summary$est, edges$shift_north_km[edges$run == 1])
+  rates <- edge_shift_rate(edges)
+  expect_identical(rates$run, rep(1:3, each = 2))
+  expect_identical(summarise_edges(rates)$n, c(3L, 3L))
+  # A thin line per run and edge, each over the 30 years, and a bold median per edge.
+  lines <- drawn_lines(plot(edges))
+  bold <- vapply(lines, `[[`, 0, "lwd") == 3
+  expect_identical(sum(!bold), 6L)
+  expect_identical(sum(bold), 2L)
+  expect_true(all(vapply(lines, `[[`, 0L, "points") == 30L))
+})
+
+test_that("a table without a run column counts each file once, or says what to add", {
+  edges <- hand_placed()
+  plain <- as.data.frame(edges)[names(edges) != "run"]
+  expect_identical(summarise_edges(plain)$est, summarise_edges(edges)$est)
+  twice <- rbind(plain, plain)
+  expect_error(summarise_edges(twice), "add a `run` column that numbers the runs",
+               class = "tundrel_argument_error")
 })
 
 test_that("summaries refuse what they cannot summarise", {
   edges <- hand_placed()
-  expect_error(summarise_edges(edges, "area"), "`value` must name a column of `edges`",
+  expect_error(summarise_edges(edges, "area"), "`value` must name a column of `data`",
                class = "tundrel_argument_error")
   expect_error(summarise_edges(edges, level = 1), "`level` must be a number between 0 and 1, not 1.",
                class = "tundrel_argument_error")
-  expect_error(edge_shift_rate(mtcars), "`edges` must be a table of range_edges()",
+  expect_error(edge_shift_rate(mtcars), "`data` lacks the columns `x`, `y`, `year`, `abundance`",
                class = "tundrel_argument_error")
-  expect_error(edge_shift_rate(edges[0, ]), "`edges` has no rows", class = "tundrel_argument_error")
+  expect_error(edge_shift_rate(edges[0, ]), "`data` has no rows", class = "tundrel_argument_error")
 })

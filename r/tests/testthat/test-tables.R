@@ -19,12 +19,12 @@ test_that("a file's table gives the file's edges bit for bit, in either orientat
       expected <- do.call(range_edges, c(list(file$path, file$start), settings))
       south <- do.call(range_edges, c(list(table, resolution = file$resolution,
                                            y_grows = "south", label = file$path), settings))
-      expect_identical(south, expected, label = what)
+      expect_same_rows(south, expected, label = what)
       # The table in map coordinates: the same edges, centres in its own y.
       north <- do.call(range_edges, c(list(mirrored, resolution = file$resolution,
                                            label = file$path), settings))
-      expect_identical(north$y, -expected$y, label = what)
-      expect_identical(north[names(north) != "y"], expected[names(expected) != "y"], label = what)
+      expect_same_rows(north$y, -expected$y, label = what)
+      expect_same_rows(north[names(north) != "y"], expected[names(expected) != "y"], label = what)
     }
   }
 })
@@ -33,10 +33,10 @@ test_that("rows in any order and sites of any kind give the same table", {
   table <- file_table(example_file(), 1990)
   expected <- range_edges(table, burn_in = 2, smoothing = "exp", window = 3)
   shuffled <- table[sample(nrow(table)), ]
-  expect_identical(range_edges(shuffled, burn_in = 2, smoothing = "exp", window = 3), expected)
+  expect_same_rows(range_edges(shuffled, burn_in = 2, smoothing = "exp", window = 3), expected)
   by_year <- table[order(table$year), ]
   as_factor <- transform(by_year, site = factor(site))
-  expect_identical(range_edges(as_factor, burn_in = 2, smoothing = "exp", window = 3), expected)
+  expect_same_rows(range_edges(as_factor, burn_in = 2, smoothing = "exp", window = 3), expected)
   # Other names for the columns, and integer columns read as the numbers they hold.
   renamed <- data.frame(patch = table$site, east = table$x, north = table$y,
                         t = table$year, n = as.integer(table$abundance))
@@ -44,7 +44,7 @@ test_that("rows in any order and sites of any kind give the same table", {
   mapped <- range_edges(renamed, burn_in = 2, smoothing = "exp", window = 3,
                         columns = c(site = "patch", x = "east", y = "north", year = "t",
                                     abundance = "n"))
-  expect_identical(mapped, expected)
+  expect_same_rows(mapped, expected)
 })
 
 test_that("sites are named as documented, which decides ties at an edge's boundary", {
@@ -61,11 +61,11 @@ test_that("sites are named as documented, which decides ties at an edge's bounda
   for (case in cases) {
     table <- tied_sites
     table$site <- case$site
-    expect_identical(northern_x(table), case$x, label = deparse(case$site))
+    expect_same_rows(northern_x(table), case$x, label = deparse(case$site))
   }
   # In map coordinates the north is the largest y: the same places mirrored are named
   # alike, and are the same sites.
-  expect_identical(northern_x(transform(tied_sites, y = -y), y_grows = "north"), 0)
+  expect_same_rows(northern_x(transform(tied_sites, y = -y), y_grows = "north"), 0)
 })
 
 test_that("a row sets a year; NA or no row is no value; the years run without gaps", {
@@ -77,22 +77,23 @@ test_that("a row sets a year; NA or no row is no value; the years run without ga
     year = c(2000L, 2000L, 2001L, 2002L, 2002L),
     abundance = c(3, 1, NA, 3, -1)
   )
-  weighted <- centroids(table)
-  expect_identical(weighted$year, 2000:2002)
-  expect_identical(weighted$x, c(7.5, NaN, -5))
-  expect_identical(unique(weighted$file), "data")
-  expect_identical(centroids(table[-3, ], label = "run"), transform(weighted, file = "run"))
+  weighted <- population_centroids(table)
+  expect_same_rows(weighted$year, 2000:2002)
+  expect_same_rows(weighted$x, c(7.5, NaN, -5))
+  expect_same_rows(unique(weighted$file), "data")
+  expect_identical(rows_of(population_centroids(table[-3, ], label = "run")),
+                   transform(rows_of(weighted), file = "run"))
 })
 
 test_that("centroids and areas of a file's table are the file's", {
   path <- write_mp(patches = 30, years = 15, seed = 5)$path
   table <- file_table(path, 1900)
-  expect_identical(centroids(table, label = path), centroids(path, 1900))
-  expect_identical(centroids(table, weighted = FALSE, label = path),
-                   centroids(path, 1900, weighted = FALSE))
-  expect_identical(mcp_areas(table, resolution = 2.5, label = path), mcp_areas(path, 1900))
+  expect_same_rows(population_centroids(table, label = path), population_centroids(path, 1900))
+  expect_same_rows(population_centroids(table, weighted = FALSE, label = path),
+                   population_centroids(path, 1900, weighted = FALSE))
+  expect_same_rows(mcp_areas(table, resolution = 2.5, label = path), mcp_areas(path, 1900))
   both <- mcp_areas(list(a = table, b = table), resolution = 2.5)
-  expect_identical(both$file, rep(c("a", "b"), each = 15))
+  expect_same_rows(both$file, rep(c("a", "b"), each = 15))
 })
 
 test_that("a list of tables works as a vector of files", {
@@ -102,24 +103,24 @@ test_that("a list of tables works as a vector of files", {
   edges <- range_edges(tables, burn_in = 1, y_grows = "south", resolution = 2.5,
                        label = c(b, a, b))
   expect_s3_class(edges, "tundrel_edges")
-  expect_identical(edges, range_edges(c(b, a, b), 2000, burn_in = 1))
+  expect_same_rows(edges, range_edges(c(b, a, b), 2000, burn_in = 1))
   labels <- range_edges(tables, y_grows = "south")$file
-  expect_identical(unique(labels), c("data 1", "data 2", "data 3"))
-  expect_identical(unique(range_edges(setNames(tables, c("x", "y", "z")))$file), c("x", "y", "z"))
+  expect_same_rows(unique(labels), c("data 1", "data 2", "data 3"))
+  expect_same_rows(unique(range_edges(setNames(tables, c("x", "y", "z")))$file), c("x", "y", "z"))
 
   # A table the library refuses: left out with a warning naming it, or the batch stops.
   broken <- tables[[2]]
   broken$year[2] <- broken$year[1]
   batch <- list(first = tables[[1]], broken = broken, last = tables[[3]])
   message <- error_of(range_edges(broken), "tundrel_error")
-  expect_identical(message, "Table row 2: site \"Pop 1\" has year 2000 already in row 1")
+  expect_same_rows(message, "Table row 2: site \"Pop 1\" has year 2000 already in row 1")
   stopped <- tryCatch(range_edges(batch), error = function(e) e)
   expect_s3_class(stopped, "tundrel_error")
-  expect_identical(conditionMessage(stopped), paste0("broken: ", message))
+  expect_same_rows(conditionMessage(stopped), paste0("broken: ", message))
   expect_warning(kept <- range_edges(batch, on_error = "warn"), paste0("left out broken: ", message),
                  fixed = TRUE)
-  expect_identical(attr(kept, "failed"), data.frame(file = "broken", message = message))
-  expect_identical(unique(kept$file), c("first", "last"))
+  expect_same_rows(attr(kept, "failed"), data.frame(run = 2L, file = "broken", message = message))
+  expect_same_rows(unique(kept$file), c("first", "last"))
 })
 
 test_that("bad rows give the library's error naming the first of them", {
@@ -140,20 +141,20 @@ test_that("bad rows give the library's error naming the first of them", {
     bad <- table
     bad[[case$column]][case$row] <- case$value
     # The table's own y in the message, although the library holds it negated.
-    expect_identical(error_of(range_edges(bad), "tundrel_error"), case$message)
+    expect_same_rows(error_of(range_edges(bad), "tundrel_error"), case$message)
   }
   # Without ids, sites are places: a place and year twice.
   places <- data.frame(x = c(5, 5), y = c(1, 1), year = 1999, abundance = c(1, 2))
-  expect_identical(error_of(range_edges(places), "tundrel_error"),
+  expect_same_rows(error_of(range_edges(places), "tundrel_error"),
                    "Table row 2: site \"1 (5, 1)\" has year 1999 already in row 1")
-  expect_identical(error_of(range_edges(table[0, ]), "tundrel_error"),
+  expect_same_rows(error_of(range_edges(table[0, ]), "tundrel_error"),
                    error_of(range_edges(table[0, -1]), "tundrel_error"))
 })
 
 test_that("bad arguments are refused in R before any table is read", {
   table <- data.frame(site = "A", x = 1, y = 2, year = 2000L, abundance = 3)
   cases <- list(
-    list(quote(range_edges(42)), "`data` must be paths of MP files, a data frame, a list of data frames or a terra SpatRaster, not 42."),
+    list(quote(range_edges(42)), "`data` must be paths of MP files, what read_mp() returns, a data frame, a list of data frames or a terra SpatRaster, not 42."),
     list(quote(range_edges(NULL)), "not NULL."),
     list(quote(range_edges(table[-4])), "`data` lacks the column `year`: every table needs x, y, year and abundance"),
     list(quote(range_edges(table[c("x", "site")])), "lacks the columns `y`, `year`, `abundance`"),
@@ -172,20 +173,20 @@ test_that("bad arguments are refused in R before any table is read", {
     list(quote(range_edges(transform(table, site = NA_character_))), "Column `site` of `data` is NA in row 1"),
     list(quote(range_edges(transform(table[c(1, 1, 1), ], site = c(7L, NA, 5L)))), "Column `site` of `data` is NA in row 2"),
     list(quote(range_edges(transform(table[c(1, 1, 1), ], site = c(7, 5, NaN)))), "Column `site` of `data` is NA in row 3"),
-    list(quote(range_edges(table, start_year = 1990)), "With a data frame, range_edges() takes no `start_year`"),
-    list(quote(range_edges(table, treshold = 0.2)), "With a data frame, range_edges() takes no `treshold`:"),
+    list(quote(range_edges(table, start_year = 1990)), "With a data frame, range_edges() takes no `start_year`: the years come with the data"),
+    list(quote(range_edges(table, treshold = 0.2)), "range_edges() takes no `treshold`: see ?range_edges"),
     list(quote(range_edges(table, resolution = 0)), "`resolution` must be a number above 0"),
     list(quote(range_edges(table, y_grows = "up")), "`y_grows` must be \"north\" or \"south\", not \"up\"."),
-    list(quote(range_edges(table, label = c("a", "b"))), "`label` must be one string"),
+    list(quote(range_edges(table, label = c("a", "b"))), "`label` must give one string per data frame (1)"),
     list(quote(range_edges(table, threshold = 2)), "`threshold` must be a number above 0 and at most 1"),
     list(quote(range_edges(list(table, 42))), "`data[[2]]` must be a data frame, not 42."),
     list(quote(range_edges(list(table, table[-1]), columns = c(site = "id"))), "`data[[1]]` lacks the column `id`"),
     list(quote(range_edges(list(table, table), label = "a")), "`label` must give one string per data frame (2)"),
     list(quote(range_edges(list(table), on_error = "skip")), "`on_error` must be \"stop\" or \"warn\""),
-    list(quote(centroids(table, 1990)), "`start_year` is used only with a file"),
-    list(quote(centroids(example_file(), 1990, label = "a")), "`label` is used only with a data frame."),
-    list(quote(mcp_areas(table[-2])), "`x` lacks the column `x`"),
-    list(quote(mcp_areas(list(table, 1))), "`x[[2]]` must be a data frame")
+    list(quote(population_centroids(table, 1990)), "With a data frame, population_centroids() takes no `start_year`"),
+    list(quote(population_centroids(example_file(), 1990, columns = c(x = "a"))), "With MP files, population_centroids() takes no `columns`"),
+    list(quote(mcp_areas(table[-2])), "`data` lacks the column `x`"),
+    list(quote(mcp_areas(list(table, 1))), "`data[[2]]` must be a data frame")
   )
   for (case in cases) {
     expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, class = "tundrel_argument_error")

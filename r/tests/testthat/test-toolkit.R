@@ -13,13 +13,13 @@ hand_worked <- function() {
 
 test_that("centroids per year, weighted and plain", {
   path <- hand_worked()
-  weighted <- centroids(path, 1)
+  weighted <- population_centroids(path, 1)
   expect_identical(weighted$year, 1:3)
   # Year 1: (0*1 + 10*3 + 5*(-1)) / 3; E's negative population counts with its weight.
   expect_equal(weighted$x[1:2], c(25 / 3, 5))
   expect_equal(weighted$y[1:2], c(-5 / 3, 5))
   expect_true(all(is.nan(c(weighted$x[3], weighted$y[3]))))
-  plain <- centroids(path, 1, weighted = FALSE)
+  plain <- population_centroids(path, 1, weighted = FALSE)
   expect_equal(plain$x[1:2], c(5, 5))
   expect_equal(plain$y[1:2], c(0, 5))
 })
@@ -48,13 +48,15 @@ test_that("a year with an occupied patch at an infinite coordinate has an area o
 test_that("a collection read already gives what its file gives", {
   written <- write_mp(patches = 30, years = 15, seed = 5)
   mp <- read_mp(written$path, 1900)
-  expect_identical(centroids(mp), centroids(written$path, 1900))
-  expect_identical(centroids(mp, weighted = FALSE), centroids(written$path, 1900, weighted = FALSE))
+  expect_identical(population_centroids(mp), population_centroids(written$path, 1900))
+  expect_identical(population_centroids(mp, weighted = FALSE), population_centroids(written$path, 1900, weighted = FALSE))
   expect_identical(mcp_areas(mp), mcp_areas(written$path, 1900))
 })
 
 test_that("a collection's values are checked by the table loader, row by row", {
   mp <- read_mp(hand_worked(), 1)
   mp$populations$year[4] <- 2.5
-  expect_match(error_of(centroids(mp), "tundrel_error"), "row 4")
+  # The row is the collection's, not one of the library's.
+  expect_identical(error_of(population_centroids(mp), "tundrel_error"),
+                   "Row 4 of `data$populations`: year 2.5 is not a whole number")
 })

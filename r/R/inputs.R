@@ -1,0 +1,181 @@
+# What every analysis does with `data`, whatever its kind: it becomes a list of sources,
+# one per run of the result. A source is a file (its path and start year) or a table (its
+# columns by role, its resolution and which way its y grows), with the label that the
+# result's `file` column shows. Arguments that do not apply to the kind of `data` at hand
+# are refused, so that a misplaced one never goes unnoticed.
+
+input_kind <- function(data) {
+  if (is.character(data)) {
+    "files"
+  } else if (inherits(data, "tundrel_mp")) {
+    "mp"
+  } else if (is.data.frame(data)) {
+    "table"
+  } else if (inherits(data, "SpatRaster")) {
+    "raster"
+  } else if (is.list(data) && !is.object(data)) {
+    "tables"
+  } else {
+    argument_error("`data` must be paths of MP files, what read_mp() returns, a data frame, a ",
+                   "list of data frames or a terra SpatRaster, not ", describe(data), ".")
+  }
+}
+
+kind_names <- c(files = "MP files", mp = "what read_mp() returns", table = "a data frame",
+                tables = "a list of data frames", raster = "a raster")
+
+# Which arguments each kind takes, besides the settings of the analysis.
+kind_arguments <- list(
+  files = c("start_year", "label"),
+  mp = "label",
+  table = c("resolution", "y_grows", "columns", "label"),
+  tables = c("resolution", "y_grows", "columns", "label"),
+  raster = c("resolution", "y_grows", "years", "label")
+)
+
+refusal_hints <- c(
+  start_year = "the years come with the data (a table's `year` column, what read_mp() read)",
+  resolution = "an MP file gives its own (its \"cell length\" line; 1 km without one)",
+  y_grows = "the y of an MP file grows southward",
+  columns = "it names the columns of data frames",
+  years = "it gives the years of a raster's layers"
+)
+
+# `given` holds the arguments the caller gave (NULL for those not given).
+analysis_inputs <- function(data, given, fun) {
+  kind <- input_kind(data)
+  given <- Filter(Negate(is.null), given)
+  refused <- setdiff(names(given), kind_arguments[[kind]])
+  if (length(refused) > 0) {
+    argument_error("With ", kind_names[[kind]], ", ", fun, "() takes no `", refused[1], "`: ",
+                   refusal_hints[[refused[1]]], ".")
+  }
+  y_grows <- check_y_grows(given$y_grows)
+  sources <- switch(kind,
+    files = file_sources(data, given$start_year, given$label, fun),
+    mp = list(mp_source(data, given$label)),
+    table = list(table_source(data, given, "`data`")),
+    tables = list_sources(data, given),
+    raster = list(raster_source(data, given))
+  )
+  if (kind %in% c("files", "mp")) {
+    y_grows <- "south"
+  }
+  # The start year of files, or of the file that a collection was read from.
+  start_year <- switch(kind, files = sources[[1]]$start_year, mp = data$start_year, NULL)
+  list(kind = kind, sources = sources, y_grows = y_grows, start_year = start_year,
+       labels = vapply(sources, `[[`, character(1), "label"))
+}
+
+check_y_grows <- function(y_grows) {
+  if (is.null(y_grows) || identical(y_grows, c("north", "south"))) {
+    return("north")
+  }
+  if (!is.character(y_grows) || length(y_grows) != 1 || !y_grows %in% c("north", "south")) {
+    argument_error("`y_grows` must be \"north\" or \"south\", not ", describe(y_grows), ".")
+  }
+  y_grows
+}
+
+check_labels <- function(label, count, what) {
+  if (!is.character(label) || length(label) != count || anyNA(label)) {
+    argument_error("`label` must give one string per ", what, " (", count, "), not ",
+                   describe(label), ".")
+  }
+  label
+}
+
+file_sources <- function(files, start_year, label, fun) {
+  files <- check_files(files, "data")
+  start_year <- check_start_year(start_year, fun)
+  labels <- if (is.null(label)) files else check_labels(label, length(files), "file")
+  lapply(seq_along(files), function(i) {
+    list(file = path.expand(files[i]), path = files[i], start_year = start_year,
+         label = labels[i])
+  })
+}
+
+mp_source <- function(mp, label) {
+  source <- collection_rows(mp)
+  label <- if (!is.null(label)) {
+    check_labels(label, 1, "collection")
+  } else if (is.character(mp$file) && length(mp$file) == 1) {
+    mp$file
+  } else {
+    "data"
+  }
+  c(source, list(label = label, y_grows = "south", collection = TRUE))
+}
+
+table_source <- function(data, given, name, label = NULL) {
+  if (is.null(label)) {
+    label <- if (is.null(given$label)) "data" else check_labels(given$label, 1, "data frame")
+  }
+  input <- table_input(data, resolved_columns(given$columns), label, name)
+  c(input, list(resolution = check_resolution(given$resolution),
+                y_grows = check_y_grows(given$y_grows)))
+}
+
+list_sources <- function(data, given) {
+  if (length(data) == 0) {
+    argument_error("`data` is an empty list: give at least one data frame.")
+  }
+  labels <- if (is.null(given$label)) {
+    default_labels(data)
+  } else {
+    check_labels(given$label, length(data), "data frame")
+  }
+  resolved_columns(given$columns) # checked once, before any table
+  lapply(seq_along(data), function(i) {
+    table_source(data[[i]], given, sprintf("`data[[%d]]`", i), labels[i])
+  })
+}
+
+raster_source <- function(raster, given) {
+  label <- if (is.null(given$label)) "data" else check_labels(given$label, 1, "raster")
+  years <- layer_years(raster, given$years)
+  resolution <- raster_resolution(raster, given$resolution)
+  c(raster_table(raster, years, label),
+    list(resolution = resolution, y_grows = check_y_grows(given$y_grows)))
+}
+
+check_resolution <- function(resolution) {
+  if (is.null(resolution)) {
+    return(1)
+  }
+  if (!is_single_number(resolution) || resolution <= 0) {
+    argument_error("`resolution` must be a number above 0 (kilometres per coordinate unit), ",
+                   "not ", describe(resolution), ".")
+  }
+  as.double(resolution)
+}
+
+# The library's rows for one source: of_file(path, start_year) or of_table(table, source).
+# A file from which the library reads no patch is not an MP file, whatever else the
+# library then says about it (nothing to report, or no year at all).
+source_rows <- function(source, of_file, of_table) {
+  if (!is.null(source$file)) {
+    rows <- of_file(source$file, source$start_year)
+    if ((!is.null(rows$error) || length(rows$year) == 0) && has_no_patches(source$file)) {
+      not_mp_error(source$path)
+    }
+    return(from_library(rows))
+  }
+  if (length(source$x) == 0) {
+    stop(tundrel_condition(paste0(
+      "The table has no rows: it needs one row per site and year, with the columns x, y, ",
+      "year and abundance."
+    )))
+  }
+  rows <- of_table(table_args(source), source)
+  if (isTRUE(source$collection) && !is.null(rows$error)) {
+    # The rows the library numbers are those of the collection's populations.
+    rows$error <- sub("^Table row ([0-9]+):", "Row \\1 of `data$populations`:", rows$error)
+  }
+  from_library(rows)
+}
+
+has_no_patches <- function(file) {
+  tables <- mp_tables(file, 0L)
+  is.null(tables$error) && length(tables$patches$patch) == 0
+}
