@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <tundrel/model/TundrelError.hpp>
+#include <tundrel/util/Interruption.hpp>
 #include "mpfile/DecimalReader.hpp"
 #include "mpfile/LineSource.hpp"
 #include "mpfile/MessageText.hpp"
@@ -171,6 +172,7 @@ class ResultsReader {
     long years = CountYears();
     long blocks = patches.GetNumPatches();
     for (long block = 0; block < blocks; ++block) {
+      CheckForInterrupt();
       if (block > 0 && !lines.Next(header)) {
         throw TundrelError("MP file ends after " + std::to_string(block) + " of the " +
                            std::to_string(blocks) + " patch blocks of its results");
@@ -256,7 +258,10 @@ TPatches* LoadLines(Lines& lines, long startYear, std::vector<std::string>& patc
   bool resolutionFound = false;
   PatchPart patchPart(*result);
   std::string_view line;
-  while (lines.Next(line)) {
+  for (std::size_t count = 1; lines.Next(line); ++count) {
+    // Lines before the results are few in a model's file, but a file may be anything.
+    if (count % 4096 == 0)
+      CheckForInterrupt();
     if (!resolutionFound && Contains(line, "km")) {
       result->SetResolution(ReadResolution(line));
       resolutionFound = true;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <tundrel/analysis/TCentroidTools.hpp>
 #include <tundrel/model/TCentroids.hpp>
 #include <tundrel/model/TPatches.hpp>
+#include <tundrel/mpfile/TMPParser.hpp>
 #include <tundrel/table/TTableLoader.hpp>
 
 namespace tundrel {
@@ -90,6 +93,21 @@ TEST(Interruption, ACheckThatThrowsStopsLongCalls) {
     Installed installed(10);
     EXPECT_THROW(TCentroidTools::GetMCPAreas(patches.get()), Stop);
   }
+}
+
+// The reader asks before each patch block of the results.
+TEST(Interruption, ACheckThatThrowsStopsTheReader) {
+  std::string text = "Pop 1,0,0\nPop 2,1,1\nPop 3,2,2\nMigration\nPop. ALL\n30\n30\n";
+  for (const char* block : {"Pop. 1\n10\n10\n", "Pop. 2\n10\n10\n", "Pop. 3\n10\n10\n"})
+    text += block;
+  {
+    Installed installed(3);
+    std::istringstream in(text);
+    EXPECT_THROW(std::unique_ptr<TPatches>(TMPParser::LoadMP(in, 2000)), Stop);
+  }
+  std::istringstream in(text);
+  std::unique_ptr<TPatches> patches(TMPParser::LoadMP(in, 2000));
+  EXPECT_EQ(patches->GetNumPatches(), 3);
 }
 
 TEST(Interruption, InstallingReturnsTheCheckItReplaces) {
