@@ -15,6 +15,8 @@
 #include <tundrel/model/TCentroids.hpp>
 #include <tundrel/model/TPatches.hpp>
 #include <tundrel/mpfile/TMPParser.hpp>
+#include <tundrel/run/EdgeRun.hpp>
+#include <tundrel/run/RunSettings.hpp>
 #include <tundrel/table/TTableLoader.hpp>
 #include "MPGenerator.hpp"
 
@@ -158,6 +160,32 @@ void BM_EdgeCentroids(benchmark::State& state) {
   SetValuesProcessed(state);
 }
 
+// The program's edge part: both edges, their shifts and a moving average, as one run.
+void BM_EdgeRun(benchmark::State& state) {
+  TPatches* patches = Patches(state.range(0), state.range(1));
+  RunSettings settings;
+  settings.axis = 'Y';
+  settings.threshold = 0.1;
+  settings.burnIn = 10;
+  settings.smoothing = Smoothing::kMovingAverage;
+  settings.window = 5;
+  for (auto _ : state) {
+    EdgeSeries edges = ComputeEdgeRun(settings, patches, [](const std::string&) {});
+    benchmark::DoNotOptimize(edges.northShifts.get());
+  }
+  SetValuesProcessed(state);
+}
+
+// The area of every year's occupied patches, against the edge run on the same collection.
+void BM_MCPAreas(benchmark::State& state) {
+  TPatches* patches = Patches(state.range(0), state.range(1));
+  for (auto _ : state) {
+    std::vector<double> areas = TCentroidTools::GetMCPAreas(patches);
+    benchmark::DoNotOptimize(areas.data());
+  }
+  SetValuesProcessed(state);
+}
+
 void BM_Shifts(benchmark::State& state) {
   TCentroids* centroids = NorthernCentroids(state.range(0), state.range(1));
   for (auto _ : state) {
@@ -206,6 +234,8 @@ BENCHMARK(BM_EdgeCentroids)
     ->Args({500, 200, 1})
     ->Args({2000, 200, 1})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeRun)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MCPAreas)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Shifts)->Args({500, 200})->Args({100, 1000});
 BENCHMARK(BM_Smoothing)
     ->ArgNames({"patches", "years", "type"})

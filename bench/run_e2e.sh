@@ -2,8 +2,9 @@
 # End-to-end benchmark. Builds the program, the generator and the floor in BUILD_DIR
 # (default build-bench), generates the workloads into BUILD_DIR/bench-data (kept for the
 # next run), then runs the floor and Tundrel on each file RUNS times, alternately, and
-# prints a Markdown table of medians: file size, wall time, peak memory (maximum
-# resident set size from /usr/bin/time -v) and Tundrel's time over the floor's.
+# prints a Markdown table of medians: file size, wall time, CPU time (user + system),
+# peak memory (maximum resident set size from /usr/bin/time -v) and Tundrel's time over
+# the floor's.
 #
 #   bench/run_e2e.sh [BUILD_DIR]        RUNS=5 WORKLOADS="W1 W2 W3 W4" by default
 #
@@ -40,7 +41,8 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Runs one command under /usr/bin/time -v; appends "seconds peak_kib" to the file $1.
+# Runs one command under /usr/bin/time -v; appends "seconds peak_kib cpu_seconds" to the
+# file $1.
 measure() {
   local out=$1
   shift
@@ -50,7 +52,9 @@ measure() {
   end=$(date +%s%N)
   local peak
   peak=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$scratch/time")
-  echo "$(( (end - start) / 1000 )) $peak" | awk '{ printf "%.6f %d\n", $1 / 1e6, $2 }' >>"$out"
+  cpu=$(awk -F': ' '/User time|System time/ { sum += $2 } END { print sum }' "$scratch/time")
+  echo "$(( (end - start) / 1000 )) $peak $cpu" |
+    awk '{ printf "%.6f %d %.2f\n", $1 / 1e6, $2, $3 }' >>"$out"
 }
 
 declare -A result
@@ -72,14 +76,16 @@ for w in $workloads; do
   floor_s=$(cut -d' ' -f1 "$scratch/floor" | median)
   tundrel_s=$(cut -d' ' -f1 "$scratch/tundrel" | median)
   peak_kib=$(cut -d' ' -f2 "$scratch/tundrel" | median)
+  floor_cpu=$(cut -d' ' -f3 "$scratch/floor" | median)
+  tundrel_cpu=$(cut -d' ' -f3 "$scratch/tundrel" | median)
   size=$(stat -c %s "$file")
   values=$((p * y))
   result[$w]="$floor_s $tundrel_s"
   awk -v w="$w" -v p="$p" -v y="$y" -v size="$size" -v f="$floor_s" -v t="$tundrel_s" \
-    -v peak="$peak_kib" -v values="$values" 'BEGIN {
-      budget = (96 * values + 64 * 1048576) / 1048576
-      printf "| %s | %d x %d | %.1f MB | %.3f s | %.3f s | %.2f | %.0f MiB | %.0f MiB |\n",
-             w, p, y, size / 1e6, f, t, t / f, peak / 1024, budget
+    -v peak="$peak_kib" -v values="$values" -v fc="$floor_cpu" -v tc="$tundrel_cpu" 'BEGIN {
+      budget = (8 * values + 64 * 1048576) / 1048576
+      printf "| %s | %d x %d | %.1f MB | %.3f s | %.3f s | %.2f | %.2f s | %.2f s | %.0f MiB | %.0f MiB |\n",
+             w, p, y, size / 1e6, f, t, t / f, fc, tc, peak / 1024, budget
     }' >>"$scratch/rows"
   echo "$w done" >&2
 done
@@ -87,8 +93,8 @@ done
 echo
 echo "Medians of $runs runs; Tundrel runs with threshold 0.1, burn-in 10, sma window 5."
 echo
-echo "| Workload | patches x years | file | floor | Tundrel | Tundrel / floor | peak memory | memory budget |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| Workload | patches x years | file | floor | Tundrel | Tundrel / floor | floor CPU | Tundrel CPU | peak memory | memory budget |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 cat "$scratch/rows"
 if [ -n "${result[W2]:-}" ]; then
   t2=${result[W2]#* }

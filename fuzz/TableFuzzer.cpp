@@ -273,7 +273,7 @@ void CheckAgainst(const Expected& expected, TPatches& patches, Form form, YGrows
     else
       Require(SameBits(patch->GetX(), site.x) && SameBits(patch->GetY(), y),
               "a patch away from its site's place");
-    const TPatch::YearPopulations& years = patch->GetPopulations();
+    TPatch::PopulationView years = patch->GetPopulations();
     Require(years.size() == site.populations.size(), "a patch with other years than its rows");
     auto entry = site.populations.begin();
     for (const auto& [year, population] : years) {

@@ -115,7 +115,7 @@ empty_centroids <- new_data_frame(list(
 #' warning), whatever the other patches; in years in which it is not occupied
 #' it does not count. Only an MP file read by path can hold one (the reader
 #' takes a number too large for a double, such as `1e999`, as infinite); a
-#' collection read already and a table refuse such coordinates with an error.
+#' collection that `read_mp()` returned and a table refuse such coordinates with an error.
 #'
 #' @inheritParams range_edges
 #' @return A data frame of class `tundrel_areas`: `run` (the input's place in

@@ -82,7 +82,7 @@ a year in which such a patch is occupied has an area of \code{NaN} (not 0, and n
 warning), whatever the other patches; in years in which it is not occupied
 it does not count. Only an MP file read by path can hold one (the reader
 takes a number too large for a double, such as \code{1e999}, as infinite); a
-collection read already and a table refuse such coordinates with an error.
+collection that \code{read_mp()} returned and a table refuse such coordinates with an error.
 }
 \section{Errors}{
 

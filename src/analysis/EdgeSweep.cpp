@@ -1,115 +1,171 @@
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/util/Interruption.hpp>
 #include "analysis/AnalysisInternals.hpp"
-#include "model/PopulationColumn.hpp"
+#include "analysis/EdgeWalk.hpp"
 
 namespace tundrel {
 
 namespace TCentroidTools {
 
+namespace detail {
+
 namespace {
 
-using detail::PlainSums;
-using detail::WeightedSums;
+// Years walked together: eight populations fill a cache line.
+constexpr std::size_t kBlockYears = 8;
+// Positions ahead of the walk whose populations are asked for early: the walk goes through
+// the patches in coordinate order, which memory does not follow.
+constexpr long kPrefetchPositions = 8;
 
-// GetSubpopulation and its centroid for every year of a year list, without copying
-// patches. The coordinate order is found once; the walk reads, position by position,
-// the patch's population column and its place in the name order. The yearly totals come
-// from one pass over each patch's years, patches in name order, which adds every year's
-// populations in the same order as SumPopulations. Each year's members are marked by
-// their place in the name order, so that the centroid's sums visit them in name order as
-// the centroid of a copied collection would.
-class EdgeWalk {
+// The members of each year of a block, as bits by place in the name order, and their
+// contributions, a patch's years side by side.
+class BlockMembers {
  public:
-  EdgeWalk(TPatches* patches, char axis, double threshold, bool direction,
-           const std::vector<long>& years)
-      : threshold(threshold), direction(direction) {
-    std::vector<TPatch*> byName;
-    for (const auto& entry : patches->GetPatchMap()) {
-      byName.push_back(entry.second);
-      xs.push_back(entry.second->GetX());
-      ys.push_back(entry.second->GetY());
-    }
-    for (std::size_t index : detail::CoordinateOrder(byName, axis)) {
-      walkColumns.emplace_back(byName[index]->GetPopulations());
-      walkIndices.push_back(index);
-    }
-    contributions.assign(byName.size(), 0.0);
-    members.assign(byName.size(), 0);
-    AddTotals(byName, years);
+  explicit BlockMembers(std::size_t patches)
+      : words((patches + 63) / 64),
+        bits(kBlockYears * words, 0),
+        contributions(kBlockYears * patches) {}
+
+  void Take(std::size_t year, std::size_t index, double contribution) {
+    bits[year * words + index / 64] |= std::uint64_t{1} << (index % 64);
+    contributions[index * kBlockYears + year] = contribution;
   }
 
-  // The year must be the entry at `yearIndex` of the year list.
-  template <typename Sums>
-  TPoint* Centroid(long year, std::size_t yearIndex) {
-    Gather(year, totals[yearIndex]);
-    Sums sums;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (members[i]) {
-        sums.Add(xs[i], ys[i], contributions[i]);
-        members[i] = 0;
+  // Visits the year's members in name order, with their contributions, and forgets them.
+  template <typename Visit>
+  void Drain(std::size_t year, Visit visit) {
+    std::uint64_t* row = bits.data() + year * words;
+    for (std::size_t word = 0; word < words; ++word) {
+      for (std::uint64_t set = row[word]; set != 0; set &= set - 1) {
+        std::size_t index = word * 64 + static_cast<std::size_t>(std::countr_zero(set));
+        visit(index, contributions[index * kBlockYears + year]);
       }
+      row[word] = 0;
     }
-    return sums.Centroid();
   }
 
  private:
-  void AddTotals(const std::vector<TPatch*>& byName, const std::vector<long>& years) {
-    totals.assign(years.size(), 0.0);
-    if (years.empty())
-      return;
-    long first = years.front();
-    long last = years.back();
-    for (TPatch* patch : byName) {
-      for (const auto& [year, population] : patch->GetPopulations()) {
-        if (year >= first && year <= last)
-          totals[static_cast<std::size_t>(year - first)] += population;
-      }
-    }
-  }
-
-  void Gather(long year, double total) {
-    detail::GatherEdge(
-        static_cast<long>(walkColumns.size()), total, threshold, direction,
-        [&](long position) { return walkColumns[position].Find(year); },
-        [&](long position, double contribution) {
-          std::size_t index = walkIndices[position];
-          contributions[index] = contribution;
-          members[index] = 1;
-        });
-  }
-
-  double threshold;
-  bool direction;
-  std::vector<double> xs, ys;  // by place in the name order
-  std::vector<PopulationColumn> walkColumns;
-  std::vector<std::size_t> walkIndices;  // place in the name order, by walk position
+  std::size_t words;
+  std::vector<std::uint64_t> bits;
   std::vector<double> contributions;
-  std::vector<char> members;
-  std::vector<double> totals;
 };
-
-template <typename Sums>
-TCentroids* SubpopulationSeries(TPatches* patches, double threshold, char axis, bool direction) {
-  std::vector<long> years = MakeYearList(patches);
-  EdgeWalk walk(patches, axis, threshold, direction, years);
-  std::unique_ptr<TCentroids> series(new TCentroids(""));
-  for (std::size_t i = 0; i < years.size(); ++i)
-    series->SetCoords(years[i], walk.Centroid<Sums>(years[i], i));
-  return series.release();
-}
 
 }  // namespace
 
+EdgeWalk::EdgeWalk(TPatches* patches, char axis) : years(MakeYearList(patches)) {
+  std::vector<TPatch*> byName;
+  for (const auto& entry : patches->GetPatchMap()) {
+    byName.push_back(entry.second);
+    xs.push_back(entry.second->GetX());
+    ys.push_back(entry.second->GetY());
+  }
+  for (std::size_t index : CoordinateOrder(byName, axis)) {
+    walkColumns.emplace_back(*byName[index]);
+    walkIndices.push_back(index);
+  }
+  AddTotals(byName);
+}
+
+// Every year a patch holds lies in the year list, whose bounds come from the patches'
+// year bounds.
+void EdgeWalk::AddTotals(const std::vector<TPatch*>& byName) {
+  totals.assign(years.size(), 0.0);
+  if (years.empty())
+    return;
+  auto first = static_cast<unsigned long>(years.front());
+  for (TPatch* patch : byName) {
+    TPatch::PopulationView view = patch->GetPopulations();
+    const double* values = view.Values();
+    if (view.empty())
+      continue;
+    if (view.Entries() == nullptr) {
+      double* slots = totals.data() + (static_cast<unsigned long>(view.FirstYear()) - first);
+      for (std::size_t i = 0; i < view.size(); ++i)
+        slots[i] += values[i];
+    } else {
+      for (const auto& [year, population] : view)
+        totals[static_cast<unsigned long>(year) - first] += population;
+    }
+  }
+}
+
+// GatherEdge's rule, for every year of a block at once: a year gathers while its target
+// is above what it gathered, and each year sees the positions in the same order.
+template <typename Sums>
+TCentroids* EdgeWalk::Series(double threshold, bool direction) const {
+  std::unique_ptr<TCentroids> series(new TCentroids(""));
+  auto count = static_cast<long>(walkColumns.size());
+  BlockMembers members(xs.size());
+  for (std::size_t blockStart = 0; blockStart < years.size(); blockStart += kBlockYears) {
+    CheckForInterrupt();
+    std::size_t blockYears = std::min(kBlockYears, years.size() - blockStart);
+    double target[kBlockYears];
+    double gathered[kBlockYears];
+    std::size_t gathering = 0;
+    for (std::size_t j = 0; j < blockYears; ++j) {
+      target[j] = totals[blockStart + j] * threshold;
+      gathered[j] = 0;
+      if (target[j] > gathered[j])
+        ++gathering;
+    }
+    long step = direction ? 1 : -1;
+    for (long position = direction ? 0 : count - 1;
+         gathering > 0 && position >= 0 && position < count; position += step) {
+      long ahead = position + kPrefetchPositions * step;
+      if (ahead >= 0 && ahead < count) {
+        if (const double* near =
+                walkColumns[static_cast<std::size_t>(ahead)].Near(years[blockStart]))
+          __builtin_prefetch(near);
+      }
+      const PopulationColumn& column = walkColumns[static_cast<std::size_t>(position)];
+      std::size_t index = walkIndices[static_cast<std::size_t>(position)];
+      for (std::size_t j = 0; j < blockYears; ++j) {
+        if (!(target[j] > gathered[j]))
+          continue;
+        if (const double* population = column.Find(years[blockStart + j])) {
+          double before = gathered[j];
+          double contribution = *population;
+          gathered[j] += contribution;
+          if (gathered[j] > target[j])
+            contribution = target[j] - before;
+          members.Take(j, index, contribution);
+          if (!(target[j] > gathered[j]))
+            --gathering;
+        }
+      }
+    }
+    for (std::size_t j = 0; j < blockYears; ++j) {
+      Sums sums;
+      members.Drain(
+          j, [&](std::size_t i, double contribution) { sums.Add(xs[i], ys[i], contribution); });
+      series->SetCoords(years[blockStart + j], sums.Centroid());
+    }
+  }
+  return series.release();
+}
+
+TCentroids* EdgeWalk::WeightedMeans(double threshold, bool direction) const {
+  return Series<WeightedSums>(threshold, direction);
+}
+
+TCentroids* EdgeWalk::Means(double threshold, bool direction) const {
+  return Series<PlainSums>(threshold, direction);
+}
+
+}  // namespace detail
+
 TCentroids* GetSubpopulationWeightedMeans(TPatches* patches, double threshold, char axis,
                                           bool direction) {
-  return SubpopulationSeries<WeightedSums>(patches, threshold, axis, direction);
+  return detail::EdgeWalk(patches, axis).WeightedMeans(threshold, direction);
 }
 
 TCentroids* GetSubpopulationMeans(TPatches* patches, double threshold, char axis, bool direction) {
-  return SubpopulationSeries<PlainSums>(patches, threshold, axis, direction);
+  return detail::EdgeWalk(patches, axis).Means(threshold, direction);
 }
 
 }  // namespace TCentroidTools

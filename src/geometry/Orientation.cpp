@@ -167,6 +167,15 @@ int DeterminantSign(TPoint* a, TPoint* b, TPoint* c, Sum& det) {
 }  // namespace
 
 int Orientation(TPoint* a, TPoint* b, TPoint* c) {
+  // Most turns are clear from floating point alone; the exact sums settle the rest.
+  bool filtered = true;
+  for (TPoint* point : {a, b, c})
+    filtered = filtered && FitsTurnFilter(point->X()) && FitsTurnFilter(point->Y());
+  if (filtered) {
+    int sign = FilteredTurn(a, b, c);
+    if (sign != kTurnUnsure)
+      return sign;
+  }
   bool finite = true;
   bool fits = true;
   for (TPoint* point : {a, b, c}) {

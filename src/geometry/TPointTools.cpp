@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "geometry/ConvexHull.hpp"
 #include "geometry/Orientation.hpp"
 #include "util/Listing.hpp"
 #include "util/NaNLastOrder.hpp"
@@ -39,30 +40,51 @@ bool AnyNonFinite(const std::vector<TPoint*>& points) {
 
 // One monotone chain over points sorted by x then y: keeps only strict left turns, so
 // points on an edge and repeated points never become corners.
+template <int (*Turn)(TPoint*, TPoint*, TPoint*)>
 std::vector<TPoint*> ChainOfLeftTurns(const std::vector<TPoint*>& sorted) {
   std::vector<TPoint*> chain;
   for (TPoint* point : sorted) {
-    while (chain.size() >= 2 && Orientation(chain[chain.size() - 2], chain.back(), point) <= 0)
+    while (chain.size() >= 2 && Turn(chain[chain.size() - 2], chain.back(), point) <= 0)
       chain.pop_back();
     chain.push_back(point);
   }
   return chain;
 }
 
-// The distinct corners of the hull, counterclockwise from the lowest corner (the leftmost
-// of the lowest): where a wrapping walk from the lowest point starts, so points in general
-// position give the same ring as that walk.
-std::vector<TPoint*> HullCorners(std::vector<TPoint*> points) {
-  std::sort(points.begin(), points.end(), ByXThenY);
+// The distinct corners of the hull of points sorted by x then y, counterclockwise from the
+// lowest corner (the leftmost of the lowest): where a wrapping walk from the lowest point
+// starts, so points in general position give the same ring as that walk.
+std::vector<TPoint*> HullCornersOfSorted(std::vector<TPoint*> points) {
   points.erase(std::unique(points.begin(), points.end(), SamePlace), points.end());
   // A set with a point out of reach has no hull to find: it keeps every distinct point.
   if (AnyNonFinite(points))
     return points;
   std::vector<TPoint*> corners = points;
   if (points.size() > 2) {
-    corners = ChainOfLeftTurns(points);
-    std::reverse(points.begin(), points.end());
-    std::vector<TPoint*> upper = ChainOfLeftTurns(points);
+    // The same turns either way; points of moderate magnitude take them mostly inline.
+    bool fitting = std::all_of(points.begin(), points.end(), [](TPoint* point) {
+      return FitsTurnFilter(point->X()) && FitsTurnFilter(point->Y());
+    });
+    auto chain = fitting ? ChainOfLeftTurns<OrientationOfFitting> : ChainOfLeftTurns<Orientation>;
+    auto turn = fitting ? OrientationOfFitting : Orientation;
+    // A corner other than the two ends lies strictly below the line from the leftmost to
+    // the rightmost point (lower chain) or strictly above it (upper chain), so each chain
+    // needs only its side.
+    TPoint* left = points.front();
+    TPoint* right = points.back();
+    std::vector<TPoint*> below{left}, above{left};
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+      int side = turn(left, right, points[i]);
+      if (side < 0)
+        below.push_back(points[i]);
+      else if (side > 0)
+        above.push_back(points[i]);
+    }
+    below.push_back(right);
+    above.push_back(right);
+    corners = chain(below);
+    std::reverse(above.begin(), above.end());
+    std::vector<TPoint*> upper = chain(above);
     // Each chain ends where the other starts.
     corners.pop_back();
     corners.insert(corners.end(), upper.begin(), upper.end() - 1);
@@ -126,7 +148,12 @@ double FindConvexPolygonArea(std::vector<TPoint*> points) {
 // again, so every result of finite points measures 0 or the hull's area in
 // FindConvexPolygonArea.
 std::vector<TPoint*> FindConvexHull(std::vector<TPoint*> points) {
-  std::vector<TPoint*> corners = HullCorners(std::move(points));
+  std::sort(points.begin(), points.end(), ByXThenY);
+  return FindConvexHullOfSorted(std::move(points));
+}
+
+std::vector<TPoint*> FindConvexHullOfSorted(std::vector<TPoint*> points) {
+  std::vector<TPoint*> corners = HullCornersOfSorted(std::move(points));
   if (corners.empty())
     return {};
   corners.push_back(corners.front());

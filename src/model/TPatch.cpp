@@ -20,23 +20,35 @@ bool TPatch::HasYear(long year) const {
 }
 
 const double* TPatch::FindYear(long year) const {
-  return PopulationColumn(populations).Find(year);
+  return PopulationColumn(*this).Find(year);
 }
 
 std::vector<long> TPatch::GetYearList() const {
-  return KeysOf(populations);
+  return KeysOf(GetPopulations());
 }
 
-void TPatch::SetYear(long year, double population) {
-  if (populations.empty() || year > populations.back().first) {
-    populations.emplace_back(year, population);
+void TPatch::SetYearElsewhere(long year, double population) {
+  if (!entries.empty()) {
+    SetEntry(year, population);
+  } else if (values.empty()) {
+    firstYear = year;
+    values.push_back(population);
   } else {
-    auto slot = std::lower_bound(populations.begin(), populations.end(), year,
-                                 [](const auto& entry, long key) { return entry.first < key; });
-    if (slot->first == year)
-      slot->second = population;
-    else
-      populations.insert(slot, {year, population});
+    auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(firstYear);
+    if (offset < values.size()) {
+      values[offset] = population;
+    } else if (static_cast<unsigned long>(firstYear) - static_cast<unsigned long>(year) == 1 &&
+               year < firstYear) {
+      values.insert(values.begin(), population);
+      firstYear = year;
+    } else {
+      // A gap: the years are kept beside their populations from here on.
+      entries.reserve(values.size() + 1);
+      for (const auto& entry : GetPopulations())
+        entries.push_back(entry);
+      std::vector<double>().swap(values);
+      SetEntry(year, population);
+    }
   }
   if (year > maxYear)
     maxYear = year;
@@ -44,8 +56,21 @@ void TPatch::SetYear(long year, double population) {
     minYear = year;
 }
 
+void TPatch::SetEntry(long year, double population) {
+  if (year > entries.back().first) {
+    entries.emplace_back(year, population);
+    return;
+  }
+  auto slot = std::lower_bound(entries.begin(), entries.end(), year,
+                               [](const auto& entry, long key) { return entry.first < key; });
+  if (slot->first == year)
+    slot->second = population;
+  else
+    entries.insert(slot, {year, population});
+}
+
 void TPatch::TakeYears(YearPopulations ascending) {
-  if (!populations.empty()) {
+  if (!values.empty() || !entries.empty()) {
     for (const auto& [year, population] : ascending)
       SetYear(year, population);
     return;
@@ -54,7 +79,7 @@ void TPatch::TakeYears(YearPopulations ascending) {
     return;
   minYear = std::min(minYear, ascending.front().first);
   maxYear = std::max(maxYear, ascending.back().first);
-  populations = std::move(ascending);
+  entries = std::move(ascending);
 }
 
 double TPatch::GetYear(long year) const {
@@ -71,14 +96,16 @@ TPatch* TPatch::ShallowClone() const {
 // The same as replaying every year through SetYear, in one copy.
 TPatch* TPatch::Clone() const {
   std::unique_ptr<TPatch> copy(ShallowClone());
-  copy->populations = populations;
+  copy->values = values;
+  copy->firstYear = firstYear;
+  copy->entries = entries;
   copy->minYear = minYear;
   copy->maxYear = maxYear;
   return copy.release();
 }
 
 void TPatch::DeepClone(TPatch* target) const {
-  for (const auto& [year, population] : populations)
+  for (const auto& [year, population] : GetPopulations())
     target->SetYear(year, population);
 }
 

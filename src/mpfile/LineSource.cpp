@@ -16,32 +16,23 @@ bool StreamLines::Next(std::string_view& line) {
   return true;
 }
 
-bool BlockLines::Next(std::string_view& line) {
+bool BlockLines::NextAfterRefill(std::string_view& line, std::size_t from) {
   for (;;) {
-    // Resume the search where the last one stopped: a long line is searched once.
-    std::size_t from = std::max(begin, searchedUpTo);
-    const void* feed = from < end ? std::memchr(buffer.get() + from, '\n', end - from) : nullptr;
-    const char* start = buffer.get() + begin;
-    if (feed != nullptr) {
-      searched += static_cast<const char*>(feed) + 1 - (buffer.get() + from);
-      std::size_t length = static_cast<const char*>(feed) - start;
-      begin += length + 1;
-      searchedUpTo = begin;
-      if (length > 0 && start[length - 1] == '\r')
-        --length;
-      line = std::string_view(start, length);
-      return true;
-    }
     searched += end - from;
     searchedUpTo = end;
     if (atEnd) {
       if (begin == end)
         return false;
-      line = std::string_view(start, end - begin);
+      line = std::string_view(buffer.get() + begin, end - begin);
       begin = end;
       return true;
     }
     Refill();
+    from = std::max(begin, searchedUpTo);
+    if (const char* feed = FindFeed(from)) {
+      TakeLine(feed, from, line);
+      return true;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <string>
@@ -36,10 +38,19 @@ class StreamLines : public LineSource {
 // copy. It may read past the last line it hands out, so it serves only streams that
 // nothing reads afterwards (the reader's own file). A line longer than the buffer doubles
 // it, so a line of any length costs time and memory linear in its length.
-class BlockLines : public LineSource {
+class BlockLines final : public LineSource {
  public:
   explicit BlockLines(std::istream& in) : in(in) {}
-  bool Next(std::string_view& line) override;
+  // Inline, for a reader that calls it on a BlockLines once per line.
+  bool Next(std::string_view& line) override {
+    // Resume the search where the last one stopped: a long line is searched once.
+    std::size_t from = std::max(begin, searchedUpTo);
+    const char* feed = FindFeed(from);
+    if (feed == nullptr)
+      return NextAfterRefill(line, from);
+    TakeLine(feed, from, line);
+    return true;
+  }
 
   // Bytes copied inside memory and bytes searched for a line feed so far: the work that
   // a long line could make grow faster than the input.
@@ -47,6 +58,23 @@ class BlockLines : public LineSource {
   std::size_t BytesSearched() const { return searched; }
 
  private:
+  const char* FindFeed(std::size_t from) const {
+    return from < end ? static_cast<const char*>(std::memchr(buffer.get() + from, '\n', end - from))
+                      : nullptr;
+  }
+  // Hands out the line from `begin` to the line feed, found by a search from `from`.
+  void TakeLine(const char* feed, std::size_t from, std::string_view& line) {
+    const char* start = buffer.get() + begin;
+    searched += feed + 1 - (buffer.get() + from);
+    std::size_t length = feed - start;
+    begin += length + 1;
+    searchedUpTo = begin;
+    if (length > 0 && start[length - 1] == '\r')
+      --length;
+    line = std::string_view(start, length);
+  }
+  // Next when no line feed lies between `from` and the end of the buffer.
+  bool NextAfterRefill(std::string_view& line, std::size_t from);
   void Refill();
 
   std::istream& in;

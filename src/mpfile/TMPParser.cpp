@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <tundrel/model/TundrelError.hpp>
+#include <tundrel/util/Interruption.hpp>
 #include "mpfile/DecimalReader.hpp"
 #include "mpfile/LineSource.hpp"
 #include "mpfile/MessageText.hpp"
@@ -159,9 +160,11 @@ class PatchPart {
   std::vector<std::string> namesByNumber;
 };
 
+// Templated on the line source, so that the reader of a file calls BlockLines directly.
+template <typename Lines>
 class ResultsReader {
  public:
-  ResultsReader(LineSource& lines, long startYear, TPatches& patches,
+  ResultsReader(Lines& lines, long startYear, TPatches& patches,
                 const std::vector<std::string>& namesByNumber)
       : lines(lines), startYear(startYear), patches(patches), namesByNumber(namesByNumber) {}
 
@@ -169,6 +172,7 @@ class ResultsReader {
     long years = CountYears();
     long blocks = patches.GetNumPatches();
     for (long block = 0; block < blocks; ++block) {
+      CheckForInterrupt();
       if (block > 0 && !lines.Next(header)) {
         throw TundrelError("MP file ends after " + std::to_string(block) + " of the " +
                            std::to_string(blocks) + " patch blocks of its results");
@@ -198,6 +202,21 @@ class ResultsReader {
     return line.substr(start, line.find(' ', start) - start);
   }
 
+  // ReadDecimal of FirstWord, false for a line of blanks. A plain number followed by a
+  // blank or the line end, the usual value line, is read in the same pass that finds it.
+  static bool ReadFirstWord(std::string_view line, double& population) {
+    const char* at = line.data();
+    const char* end = at + line.size();
+    while (at != end && *at == ' ')
+      ++at;
+    if (at == end)
+      return false;
+    if (ReadPlainDecimal(at, end, population) && (at == end || *at == ' '))
+      return true;
+    population = ReadDecimal(FirstWord(line));
+    return true;
+  }
+
   void ReadBlock(long years) {
     std::vector<std::string_view> words = FirstWords(header, ". ", 2);
     long number = words.size() >= 2 ? ReadLong(words[1]) : 0;
@@ -210,10 +229,10 @@ class ResultsReader {
       }
       if (line.size() < 2)
         continue;
-      std::string_view population = FirstWord(line);
-      if (population.empty())
+      double population;
+      if (!ReadFirstWord(line, population))
         continue;
-      patch->SetYear(startYear + i, ReadDecimal(population));
+      patch->SetYear(startYear + i, population);
       ++i;
     }
   }
@@ -225,7 +244,7 @@ class ResultsReader {
     return namesByNumber[number - 1];
   }
 
-  LineSource& lines;
+  Lines& lines;
   long startYear;
   TPatches& patches;
   const std::vector<std::string>& namesByNumber;
@@ -233,19 +252,23 @@ class ResultsReader {
   std::string_view header;
 };
 
-TPatches* LoadLines(LineSource& lines, long startYear, std::vector<std::string>& patchLineNames) {
+template <typename Lines>
+TPatches* LoadLines(Lines& lines, long startYear, std::vector<std::string>& patchLineNames) {
   std::unique_ptr<TPatches> result(new TPatches());
   bool resolutionFound = false;
   PatchPart patchPart(*result);
   std::string_view line;
-  while (lines.Next(line)) {
+  for (std::size_t count = 1; lines.Next(line); ++count) {
+    // Lines before the results are few in a model's file, but a file may be anything.
+    if (count % 4096 == 0)
+      CheckForInterrupt();
     if (!resolutionFound && Contains(line, "km")) {
       result->SetResolution(ReadResolution(line));
       resolutionFound = true;
     }
     patchPart.Read(line);
     if (Contains(line, "Pop. ALL")) {
-      ResultsReader(lines, startYear, *result, patchPart.NamesByNumber()).Read();
+      ResultsReader<Lines>(lines, startYear, *result, patchPart.NamesByNumber()).Read();
       break;
     }
   }
@@ -253,7 +276,8 @@ TPatches* LoadLines(LineSource& lines, long startYear, std::vector<std::string>&
   return result.release();
 }
 
-TPatches* LoadChecked(std::istream& in, LineSource& lines, long startYear,
+template <typename Lines>
+TPatches* LoadChecked(std::istream& in, Lines& lines, long startYear,
                       std::vector<std::string>& patchLineNames) {
   std::unique_ptr<TPatches> result(LoadLines(lines, startYear, patchLineNames));
   if (in.bad())

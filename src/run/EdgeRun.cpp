@@ -6,6 +6,7 @@
 
 #include <tundrel/analysis/TCentroidTools.hpp>
 #include <tundrel/model/TundrelError.hpp>
+#include "analysis/EdgeWalk.hpp"
 
 namespace tundrel {
 
@@ -35,11 +36,12 @@ void RequireYearsToReport(const RunSettings& settings, TPatches* patches, std::s
   throw TundrelError("No years to report: " + why);
 }
 
-// The centroid series of one edge and its shifts from the burn-in year.
-void ComputeEdge(const RunSettings& settings, TPatches* patches, bool direction,
-                 std::unique_ptr<TCentroids>& centroids, std::unique_ptr<TCentroids>& shifts) {
-  centroids.reset(TCentroidTools::GetSubpopulationWeightedMeans(patches, settings.threshold,
-                                                                settings.axis, direction));
+// The centroid series of one edge and its shifts from the burn-in year; the walk is
+// GetSubpopulationWeightedMeans's, prepared once for both edges.
+void ComputeEdge(const RunSettings& settings, const TCentroidTools::detail::EdgeWalk& walk,
+                 bool direction, std::unique_ptr<TCentroids>& centroids,
+                 std::unique_ptr<TCentroids>& shifts) {
+  centroids.reset(walk.WeightedMeans(settings.threshold, direction));
   shifts.reset(TCentroidTools::GetRangeCoordShifts(centroids.get(), settings.burnIn));
 }
 
@@ -92,8 +94,9 @@ EdgeSeries ComputeEdgeRun(const RunSettings& settings, TPatches* patches,
   TCentroidTools::RequireYearSpanWithinLimit(span);
   RequireYearsToReport(settings, patches, static_cast<std::size_t>(span.Count()));
   EdgeSeries edges;
-  ComputeEdge(settings, patches, false, edges.southCentroids, edges.southShifts);
-  ComputeEdge(settings, patches, true, edges.northCentroids, edges.northShifts);
+  TCentroidTools::detail::EdgeWalk walk(patches, settings.axis);
+  ComputeEdge(settings, walk, false, edges.southCentroids, edges.southShifts);
+  ComputeEdge(settings, walk, true, edges.northCentroids, edges.northShifts);
   SmoothShifts(settings, edges, progress);
   return edges;
 }

@@ -131,7 +131,8 @@ std::pair<double, double> ReferencePlain(const Collection& patches,
 // ---- Random collections ----------------------------------------------------------
 
 // Few distinct coordinates (many ties, both zeros), now and then an infinity or NaN;
-// years with gaps, some patches without years; zero, negative and NaN populations.
+// years with gaps, some patches without years; zero, negative and NaN populations. Now
+// and then more patches than a word of bits and more years than a block of the walk.
 Collection RandomCollection(std::mt19937_64& random) {
   auto below = [&](int bound) { return static_cast<int>(random() % bound); };
   const double coordinates[] = {0.0, -0.0, 1.5, 2, 2, 3, -4, 10, 1e6, 7.25};
@@ -144,9 +145,10 @@ Collection RandomCollection(std::mt19937_64& random) {
     return coordinates[below(10)] + (pick < 50 ? 0.0 : below(1000) / 3.0);
   };
   Collection patches;
-  int count = below(40);
+  bool large = below(8) == 0;
+  int count = below(large ? 150 : 40);
   long firstYear = 1990 + below(5);
-  int span = 1 + below(12);
+  int span = 1 + below(large ? 30 : 12);
   for (int i = 0; i < count; ++i) {
     std::string name = "P" + std::to_string(below(60));
     Patch patch{coordinate(), coordinate(), {}};
@@ -169,12 +171,21 @@ Collection RandomCollection(std::mt19937_64& random) {
   return patches;
 }
 
+// Years stored in ascending order, or latest first on odd patches (the patch's storage
+// then grows at the front and passes through gaps).
 std::unique_ptr<TPatches> Build(const Collection& patches) {
   auto built = std::make_unique<TPatches>();
+  bool latestFirst = false;
   for (const auto& [name, row] : patches) {
     auto* patch = new TPatch(name, "", row.x, row.y);
-    for (const auto& [year, population] : row.populations)
-      patch->SetYear(year, population);
+    if (latestFirst) {
+      for (auto entry = row.populations.rbegin(); entry != row.populations.rend(); ++entry)
+        patch->SetYear(entry->first, entry->second);
+    } else {
+      for (const auto& [year, population] : row.populations)
+        patch->SetYear(year, population);
+    }
+    latestFirst = !latestFirst;
     built->AddPatch(patch);
   }
   return built;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,54 @@ TEST(MCPAreas, OccupiedPatchWithANonFiniteCoordinateHasNoArea) {
   auto far =
       MakePatches({{"1", inf, 20, {{1, 1}}}, {"2", 12, 1e-300, {{1, 1}}}, {"3", 14, 25, {{1, 1}}}});
   EXPECT_TRUE(std::isnan(TCentroidTools::GetMCPArea(far.get(), 1)));
+}
+
+// GetMCPAreas reads the patches a block of years at a time and sorts their places once;
+// every year's area must be GetMCPArea's to the bit. Random collections: shared places and
+// both zeros, now and then an infinity or NaN, coordinates at far magnitudes, years with
+// gaps and more years than a block, zero, negative and NaN populations.
+TEST(MCPAreas, EveryYearAsGetMCPAreaGivesIt) {
+  std::mt19937_64 random(23);
+  auto below = [&](int bound) { return static_cast<int>(random() % bound); };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int round = 0; round < 200; ++round) {
+    const double scales[] = {1, 1, 1e-300, 1e300, 0x1p-1060};
+    double scale = scales[below(5)];
+    auto coordinate = [&]() {
+      int pick = below(200);
+      if (pick == 0)
+        return inf;
+      if (pick == 1)
+        return nan;
+      if (pick < 20)
+        return pick % 2 == 0 ? 0.0 : -0.0;
+      return scale * (below(2) == 0 ? below(8) : below(1000) / 7.0);
+    };
+    auto patches = std::make_unique<TPatches>();
+    int count = below(60);
+    long firstYear = 1990 + below(5);
+    int span = 1 + below(80);
+    for (int i = 0; i < count; ++i) {
+      auto* patch = new TPatch("P" + std::to_string(i), "", coordinate(), coordinate());
+      bool gaps = below(4) == 0;
+      for (long year = firstYear + below(3); year < firstYear + span; ++year) {
+        if (gaps && below(3) == 0)
+          continue;
+        int kind = below(100);
+        patch->SetYear(year, kind < 40 ? 0.0 : kind == 99 ? nan : kind >= 95 ? -1.0 : kind);
+      }
+      patches->AddPatch(patch);
+    }
+    std::vector<double> areas = TCentroidTools::GetMCPAreas(patches.get());
+    std::vector<long> years = TCentroidTools::MakeYearList(patches.get());
+    ASSERT_EQ(areas.size(), years.size());
+    for (std::size_t i = 0; i < years.size(); ++i) {
+      double area = TCentroidTools::GetMCPArea(patches.get(), years[i]);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(areas[i]), std::bit_cast<std::uint64_t>(area))
+          << "round " << round << " year " << years[i];
+    }
+  }
 }
 
 }  // namespace

@@ -74,6 +74,34 @@ TEST(Orientation, EveryScaleOfSmallIntegerTriples) {
   }
 }
 
+// Turns that floating point alone gets wrong: a point within a few units in the last place
+// of 0.5 beside the line through (12, 12) and (24, 24), against the determinant of the
+// same points in 128-bit integers (every coordinate a multiple of 2^-53); at scales where
+// a floating-point filter may answer and where only exact sums can.
+TEST(Orientation, BesideOneLineAgainstWideIntegers) {
+  __extension__ typedef __int128 Wide;
+  const Wide unit = Wide(1) << 53;
+  for (int i = 0; i < 256; ++i) {
+    for (int j = 0; j < 256; ++j) {
+      Wide px = unit / 2 + i, py = unit / 2 + j, qx = 12 * unit, qy = 12 * unit;
+      Wide rx = 24 * unit, ry = 24 * unit;
+      Wide det = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+      int expected = (det > 0) - (det < 0);
+      for (int scale : {-1000, -300, 0, 300, 900}) {
+        auto at = [&](double value) { return std::ldexp(value, scale); };
+        double x = 0.5 + i * 0x1p-53, y = 0.5 + j * 0x1p-53;
+        // Each rotation of the three keeps the turn and rounds other differences.
+        ASSERT_EQ(Turn({at(x), at(y), at(12), at(12), at(24), at(24)}), expected)
+            << i << ", " << j << " at 2^" << scale;
+        ASSERT_EQ(Turn({at(12), at(12), at(24), at(24), at(x), at(y)}), expected)
+            << i << ", " << j << " at 2^" << scale;
+        ASSERT_EQ(Turn({at(24), at(24), at(x), at(y), at(12), at(12)}), expected)
+            << i << ", " << j << " at 2^" << scale;
+      }
+    }
+  }
+}
+
 // Without an exact turn, the sign of the infinite products of the determinant decides:
 // a point far out along x on either side, between two points above and below each other.
 TEST(Orientation, NonFiniteCoordinatesTakeTheSignOfTheInfiniteProducts) {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -238,6 +242,42 @@ TEST(LoadMP, YearCountAndValueLines) {
   EXPECT_EQ(second->GetYear(1991), 80);
   EXPECT_EQ(second->GetYear(1992), 90);
   EXPECT_EQ(patches->GetPatch("Pop 1")->GetYear(1992), 30);
+}
+
+// A value line's population is atof of its first blank-separated word, whether the reader
+// converts the word itself or hands it to strtod.
+TEST(LoadMP, ValueLinesReadAsAtofOfTheirFirstWord) {
+  std::mt19937_64 random(31);
+  auto below = [&](int bound) { return static_cast<int>(random() % bound); };
+  auto digits = [&](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += static_cast<char>('0' + below(10));
+    return text;
+  };
+  const char* const kSigns[] = {"", "", "-", "+"};
+  const char* const kEndings[] = {"", "", "", "e3", "E-2", "x", "\t", ",", "."};
+  std::string text = "Pop 1,0,0\nMigration\nPop. ALL\n";
+  const int kYears = 3000;
+  text += std::string(kYears, '\n') + "Pop. 1\n";
+  std::vector<double> expected;
+  for (int year = 0; year < kYears; ++year) {
+    std::string word = kSigns[below(4)] + digits(below(22));
+    if (below(2) == 0)
+      word += "." + digits(below(8));
+    word += kEndings[below(9)];
+    while (word.size() < 2)
+      word += "5";
+    expected.push_back(std::atof(word.c_str()));
+    text += std::string(below(3), ' ') + word + (below(2) == 0 ? " 4 x\n" : "\n");
+  }
+  auto patches = Load(text, 0);
+  TPatch* patch = patches->GetPatch("Pop 1");
+  for (int year = 0; year < kYears; ++year) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(patch->GetYear(year)),
+              std::bit_cast<std::uint64_t>(expected[year]))
+        << year;
+  }
 }
 
 TEST(LoadMP, DuplicateNameKeepsTheLaterPatch) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <tundrel/analysis/TCentroidTools.hpp>
 #include <tundrel/model/TCentroids.hpp>
 #include <tundrel/model/TPatches.hpp>
+#include <tundrel/mpfile/TMPParser.hpp>
 #include <tundrel/table/TTableLoader.hpp>
 
 namespace tundrel {
@@ -79,6 +82,32 @@ TEST(Interruption, ACheckThatThrowsStopsLongCalls) {
   }
   std::unique_ptr<TCentroids> centroids(TCentroidTools::WeightedMeans(patches.get()));
   EXPECT_EQ(centroids->GetYearList().size(), 200000u);
+  // The edge walk and the yearly areas check between blocks of years.
+  {
+    Installed installed(10);
+    EXPECT_THROW(std::unique_ptr<TCentroids>(
+                     TCentroidTools::GetSubpopulationWeightedMeans(patches.get(), 0.1, 'Y', true)),
+                 Stop);
+  }
+  {
+    Installed installed(10);
+    EXPECT_THROW(TCentroidTools::GetMCPAreas(patches.get()), Stop);
+  }
+}
+
+// The reader asks before each patch block of the results.
+TEST(Interruption, ACheckThatThrowsStopsTheReader) {
+  std::string text = "Pop 1,0,0\nPop 2,1,1\nPop 3,2,2\nMigration\nPop. ALL\n30\n30\n";
+  for (const char* block : {"Pop. 1\n10\n10\n", "Pop. 2\n10\n10\n", "Pop. 3\n10\n10\n"})
+    text += block;
+  {
+    Installed installed(3);
+    std::istringstream in(text);
+    EXPECT_THROW(std::unique_ptr<TPatches>(TMPParser::LoadMP(in, 2000)), Stop);
+  }
+  std::istringstream in(text);
+  std::unique_ptr<TPatches> patches(TMPParser::LoadMP(in, 2000));
+  EXPECT_EQ(patches->GetNumPatches(), 3);
 }
 
 TEST(Interruption, InstallingReturnsTheCheckItReplaces) {
