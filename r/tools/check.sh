@@ -12,22 +12,11 @@ set -eu
 
 pkg=$(cd "$(dirname "$0")/.." && pwd)
 
-missing=""
 # Every package of Imports and Suggests, so that the check runs all it can, and pandoc,
 # which the vignettes need to build.
-for package in r-base-core r-cran-rcpp r-cran-testthat r-cran-future r-cran-future.apply \
-  r-cran-progressr r-cran-future.batchtools r-cran-ggplot2 r-cran-terra r-cran-knitr \
-  r-cran-rmarkdown pandoc; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $package"
-  fi
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  apt-get update -qq
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
-fi
+sh "$pkg/tools/debian_packages.sh" r-base-core r-cran-rcpp r-cran-testthat r-cran-future \
+  r-cran-future.apply r-cran-progressr r-cran-future.batchtools r-cran-ggplot2 \
+  r-cran-terra r-cran-knitr r-cran-rmarkdown pandoc
 
 sh "$pkg/tools/vendor.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tundrel-rcheck.XXXXXX")

@@ -10,19 +10,9 @@ set -eu
 pkg=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$pkg/../build-site}")
 
-missing=""
-for package in r-base-core r-cran-rcpp r-cran-future r-cran-future.apply r-cran-progressr \
-  r-cran-pkgdown r-cran-knitr r-cran-rmarkdown r-cran-terra pandoc chromium; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $package"
-  fi
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  apt-get update -qq
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
-fi
+sh "$pkg/tools/debian_packages.sh" r-base-core r-cran-rcpp r-cran-future \
+  r-cran-future.apply r-cran-progressr r-cran-pkgdown r-cran-knitr r-cran-rmarkdown \
+  r-cran-terra pandoc chromium
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tundrel-site.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
