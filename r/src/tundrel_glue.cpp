@@ -239,8 +239,10 @@ double first_na(SEXP values) {
 SEXP file_edges(std::string file, int start_year, std::string axis, double threshold, int burn_in,
                 int min_occupied_years, std::string smoothing, int window) {
   return Guarded([&]() -> SEXP {
-    return EdgeRows(EdgeSettings(axis, threshold, burn_in, min_occupied_years, smoothing, window),
-                    LoadFile(file, start_year));
+    RunSettings settings =
+        EdgeSettings(axis, threshold, burn_in, min_occupied_years, smoothing, window);
+    settings.mpYearBounds = true;  // the program's report, row for row
+    return EdgeRows(settings, LoadFile(file, start_year));
   });
 }
 

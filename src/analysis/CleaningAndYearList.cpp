@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <tundrel/model/TundrelError.hpp>
 #include <tundrel/util/Interruption.hpp>
@@ -35,6 +38,7 @@ constexpr long kMostYearsInList = 1000000;
 TPatches* CleanPatches(TPatches* patches, long threshold) {
   std::unique_ptr<TPatches> cleaned(new TPatches());
   cleaned->SetResolution(patches->GetResolution());
+  cleaned->SetTimeSteps(patches->GetTimeSteps());
   for (const auto& entry : patches->GetPatchMap()) {
     CheckForInterrupt();
     if (HasOccupiedRun(entry.second, threshold))
@@ -44,15 +48,19 @@ TPatches* CleanPatches(TPatches* patches, long threshold) {
 }
 
 YearSpan GetYearSpan(TPatches* patches) {
-  const auto& byName = patches->GetPatchMap();
-  if (byName.empty())
-    return {0, -1};
-  YearSpan span{byName.begin()->second->GetMinYear(), byName.begin()->second->GetMaxYear()};
-  for (const auto& entry : byName) {
-    if (entry.second->GetMinYear() < span.first)
-      span.first = entry.second->GetMinYear();
-    if (entry.second->GetMaxYear() > span.last)
-      span.last = entry.second->GetMaxYear();
+  YearSpan span{0, -1};
+  bool any = false;
+  auto widen = [&](long first, long last) {
+    span.first = any ? std::min(span.first, first) : first;
+    span.last = any ? std::max(span.last, last) : last;
+    any = true;
+  };
+  const std::vector<long>& steps = patches->GetTimeSteps();
+  if (!steps.empty())
+    widen(steps.front(), steps.back());
+  for (const auto& entry : patches->GetPatchMap()) {
+    if (entry.second->HasYears())
+      widen(entry.second->GetMinYear(), entry.second->GetMaxYear());
   }
   return span;
 }
@@ -66,12 +74,51 @@ void RequireYearSpanWithinLimit(const YearSpan& span) {
   }
 }
 
+// The patches of a collection mostly hold the same years, so each patch is first checked
+// against the list so far (a run of years by its ends, others year by year) and merged
+// in only when it adds a year.
 std::vector<long> MakeYearList(TPatches* patches) {
-  YearSpan span = GetYearSpan(patches);
-  std::vector<long> years;
-  years.reserve(static_cast<std::size_t>(span.Count()));
-  for (long year = span.first; year <= span.last; ++year)
-    years.push_back(year);
+  std::vector<long> years = patches->GetTimeSteps();
+  std::vector<long> merged;
+  for (const auto& entry : patches->GetPatchMap()) {
+    TPatch::PopulationView view = entry.second->GetPopulations();
+    if (view.empty())
+      continue;
+    long first = entry.second->GetMinYear();
+    long last = entry.second->GetMaxYear();
+    auto span = static_cast<unsigned long>(last) - static_cast<unsigned long>(first);
+    auto from = std::lower_bound(years.begin(), years.end(), first);
+    auto offset = static_cast<std::size_t>(from - years.begin());
+    bool covered;
+    if (span == view.size() - 1) {
+      covered = from != years.end() && span < years.size() - offset && years[offset + span] == last;
+    } else {
+      covered = true;
+      for (auto it = view.begin(); covered && it != view.end(); ++it) {
+        from = std::lower_bound(from, years.end(), (*it).first);
+        covered = from != years.end() && *from == (*it).first;
+      }
+    }
+    if (covered)
+      continue;
+    CheckForInterrupt();
+    merged.clear();
+    merged.reserve(years.size() + view.size());
+    auto held = view.begin();
+    auto kept = years.begin();
+    while (held != view.end() || kept != years.end()) {
+      if (kept == years.end() || (held != view.end() && (*held).first < *kept)) {
+        merged.push_back((*held).first);
+        ++held;
+      } else {
+        if (held != view.end() && (*held).first == *kept)
+          ++held;
+        merged.push_back(*kept);
+        ++kept;
+      }
+    }
+    years.swap(merged);
+  }
   return years;
 }
 

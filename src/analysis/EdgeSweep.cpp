@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -57,7 +58,8 @@ class BlockMembers {
 
 }  // namespace
 
-EdgeWalk::EdgeWalk(TPatches* patches, char axis) : years(MakeYearList(patches)) {
+EdgeWalk::EdgeWalk(TPatches* patches, char axis, std::vector<long> years)
+    : years(std::move(years)) {
   std::vector<TPatch*> byName;
   for (const auto& entry : patches->GetPatchMap()) {
     byName.push_back(entry.second);
@@ -71,25 +73,43 @@ EdgeWalk::EdgeWalk(TPatches* patches, char axis) : years(MakeYearList(patches)) 
   AddTotals(byName);
 }
 
-// Every year a patch holds lies in the year list, whose bounds come from the patches'
-// year bounds.
+// A year list without gaps (every list of an MP file) places a year by its offset;
+// others by bisection. Years outside the list are not counted.
 void EdgeWalk::AddTotals(const std::vector<TPatch*>& byName) {
   totals.assign(years.size(), 0.0);
   if (years.empty())
     return;
   auto first = static_cast<unsigned long>(years.front());
+  bool byOffset = static_cast<unsigned long>(years.back()) - first == years.size() - 1;
   for (TPatch* patch : byName) {
     TPatch::PopulationView view = patch->GetPopulations();
-    const double* values = view.Values();
     if (view.empty())
       continue;
-    if (view.Entries() == nullptr) {
-      double* slots = totals.data() + (static_cast<unsigned long>(view.FirstYear()) - first);
-      for (std::size_t i = 0; i < view.size(); ++i)
-        slots[i] += values[i];
-    } else {
-      for (const auto& [year, population] : view)
-        totals[static_cast<unsigned long>(year) - first] += population;
+    if (byOffset && view.Entries() == nullptr) {
+      auto start = static_cast<unsigned long>(view.FirstYear()) - first;
+      if (start < years.size() && view.size() <= years.size() - start) {
+        double* slots = totals.data() + start;
+        const double* values = view.Values();
+        for (std::size_t i = 0; i < view.size(); ++i)
+          slots[i] += values[i];
+        continue;
+      }
+    }
+    if (byOffset) {
+      for (const auto& [year, population] : view) {
+        auto offset = static_cast<unsigned long>(year) - first;
+        if (offset < years.size())
+          totals[offset] += population;
+      }
+      continue;
+    }
+    auto from = years.begin();
+    for (const auto& [year, population] : view) {
+      from = std::lower_bound(from, years.end(), year);
+      if (from == years.end())
+        break;
+      if (*from == year)
+        totals[static_cast<std::size_t>(from - years.begin())] += population;
     }
   }
 }

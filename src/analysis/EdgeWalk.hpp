@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include <tundrel/analysis/TCentroidTools.hpp>
 #include <tundrel/model/TCentroids.hpp>
 #include <tundrel/model/TPatches.hpp>
 #include "model/PopulationColumn.hpp"
@@ -25,7 +26,10 @@ namespace TCentroidTools::detail {
 // the walk and keep its years.
 class EdgeWalk {
  public:
-  EdgeWalk(TPatches* patches, char axis);
+  EdgeWalk(TPatches* patches, char axis) : EdgeWalk(patches, axis, MakeYearList(patches)) {}
+  // Over the given years, ascending: they may leave out years the patches hold, and list
+  // years that no patch holds (whose centroids are NaN).
+  EdgeWalk(TPatches* patches, char axis, std::vector<long> years);
 
   // The series of GetSubpopulationWeightedMeans and GetSubpopulationMeans; the caller owns
   // it.

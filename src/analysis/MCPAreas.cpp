@@ -87,12 +87,16 @@ class YearlyAreas {
       CheckForInterrupt();
       std::size_t blockYears = std::min(kBlockYears, years.size() - blockStart);
       const long* block = years.data() + blockStart;
+      // A patch's run of values serves only a block of consecutive years.
+      bool consecutive = static_cast<unsigned long>(block[blockYears - 1]) -
+                             static_cast<unsigned long>(block[0]) ==
+                         blockYears - 1;
       for (std::size_t k = 0; k < places.size(); ++k) {
         if (k + kPrefetchPatches < places.size()) {
           if (const double* near = columns[k + kPrefetchPatches].Near(block[0]))
             __builtin_prefetch(near);
         }
-        if (const double* run = columns[k].Run(block[0], blockYears)) {
+        if (const double* run = consecutive ? columns[k].Run(block[0], blockYears) : nullptr) {
           for (std::size_t j = 0; j < blockYears; ++j) {
             if (run[j] > 0)
               Occupy(j, k);

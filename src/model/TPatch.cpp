@@ -50,10 +50,20 @@ void TPatch::SetYearElsewhere(long year, double population) {
       SetEntry(year, population);
     }
   }
-  if (year > maxYear)
-    maxYear = year;
-  if (year < minYear)
-    minYear = year;
+}
+
+long TPatch::GetMinYear() const {
+  if (!entries.empty())
+    return entries.front().first;
+  return values.empty() ? kNoMinYear : firstYear;
+}
+
+long TPatch::GetMaxYear() const {
+  if (!entries.empty())
+    return entries.back().first;
+  if (values.empty())
+    return kNoMaxYear;
+  return static_cast<long>(static_cast<unsigned long>(firstYear) + (values.size() - 1));
 }
 
 void TPatch::SetEntry(long year, double population) {
@@ -77,8 +87,6 @@ void TPatch::TakeYears(YearPopulations ascending) {
   }
   if (ascending.empty())
     return;
-  minYear = std::min(minYear, ascending.front().first);
-  maxYear = std::max(maxYear, ascending.back().first);
   entries = std::move(ascending);
 }
 
@@ -99,8 +107,6 @@ TPatch* TPatch::Clone() const {
   copy->values = values;
   copy->firstYear = firstYear;
   copy->entries = entries;
-  copy->minYear = minYear;
-  copy->maxYear = maxYear;
   return copy.release();
 }
 

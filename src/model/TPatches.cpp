@@ -1,5 +1,6 @@
 #include <tundrel/model/TPatches.hpp>
 
+#include <algorithm>
 #include <memory>
 
 #include "util/Listing.hpp"
@@ -9,6 +10,12 @@ namespace tundrel {
 TPatches::~TPatches() {
   for (auto& entry : patches)
     delete entry.second;
+}
+
+void TPatches::SetTimeSteps(std::vector<long> years) {
+  std::sort(years.begin(), years.end());
+  years.erase(std::unique(years.begin(), years.end()), years.end());
+  timeSteps = std::move(years);
 }
 
 void TPatches::AddPatch(TPatch* patch) {

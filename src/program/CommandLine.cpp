@@ -27,6 +27,7 @@ double ReadFloatArgument(const char* text) {
 
 RunSettings ReadSettings(int count, const char* const arguments[]) {
   RunSettings settings;
+  settings.mpYearBounds = true;
   settings.fileName = arguments[1];
   settings.startYear = ReadIntegerArgument(arguments[2]);
   settings.axis = arguments[3][0];

@@ -1,5 +1,6 @@
 #include <tundrel/run/EdgeRun.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -14,35 +15,6 @@ namespace {
 
 std::string CountOfYears(std::size_t years) {
   return std::to_string(years) + (years == 1 ? " year" : " years");
-}
-
-// The shift series start at position burn-in of the year list; when there is no such
-// position the run has nothing to report, and the message says why.
-void RequireYearsToReport(const RunSettings& settings, TPatches* patches, std::size_t years) {
-  std::string why;
-  if (patches->GetNumPatches() == 0) {
-    why = settings.patchSizeThreshold > 0 ? "cleaning removed every patch"
-                                          : "the MP file has no patches";
-  } else if (years == 0) {
-    why = "the patches hold no years";
-  } else if (settings.burnIn < 0) {
-    why = "burn-in " + std::to_string(settings.burnIn) + " is negative";
-  } else if (static_cast<std::size_t>(settings.burnIn) >= years) {
-    why = "burn-in " + std::to_string(settings.burnIn) + " is not below the " +
-          CountOfYears(years) + " of the file";
-  } else {
-    return;
-  }
-  throw TundrelError("No years to report: " + why);
-}
-
-// The centroid series of one edge and its shifts from the burn-in year; the walk is
-// GetSubpopulationWeightedMeans's, prepared once for both edges.
-void ComputeEdge(const RunSettings& settings, const TCentroidTools::detail::EdgeWalk& walk,
-                 bool direction, std::unique_ptr<TCentroids>& centroids,
-                 std::unique_ptr<TCentroids>& shifts) {
-  centroids.reset(walk.WeightedMeans(settings.threshold, direction));
-  shifts.reset(TCentroidTools::GetRangeCoordShifts(centroids.get(), settings.burnIn));
 }
 
 TCentroids* Smooth(const RunSettings& settings, TCentroids* shifts) {
@@ -81,7 +53,56 @@ void SmoothShifts(const RunSettings& settings, EdgeSeries& edges, const Progress
   }
 }
 
+// The report's years: the years held, or for an MP file's report the span from at most
+// 99999999 to at least 0 (see RunSettings::mpYearBounds).
+std::vector<long> RunYears(const RunSettings& settings, TPatches* patches) {
+  if (!settings.mpYearBounds)
+    return TCentroidTools::MakeYearList(patches);
+  TCentroidTools::YearSpan span = TCentroidTools::GetYearSpan(patches);
+  if (span.Count() > 0) {
+    span.first = std::min(span.first, TPatch::kNoMinYear);
+    span.last = std::max(span.last, TPatch::kNoMaxYear);
+  }
+  TCentroidTools::RequireYearSpanWithinLimit(span);
+  std::vector<long> years;
+  years.reserve(static_cast<std::size_t>(span.Count()));
+  for (long year = span.first; span.Count() > 0; ++year) {
+    years.push_back(year);
+    if (year == span.last)
+      break;
+  }
+  return years;
+}
+
 }  // namespace
+
+// The shift series start at position burn-in of the year list; when there is no such
+// position the run has nothing to report, and the message says why.
+void RequireYearsToReport(const RunSettings& settings, long sites, std::size_t years,
+                          const std::string& withoutSites) {
+  std::string why;
+  if (sites == 0) {
+    why = settings.patchSizeThreshold > 0 ? "cleaning removed every patch" : withoutSites;
+  } else if (years == 0) {
+    why = "the patches hold no years";
+  } else if (settings.burnIn < 0) {
+    why = "burn-in " + std::to_string(settings.burnIn) + " is negative";
+  } else if (static_cast<std::size_t>(settings.burnIn) >= years) {
+    why = "burn-in " + std::to_string(settings.burnIn) + " is not below the " +
+          CountOfYears(years) + " of the file";
+  } else {
+    return;
+  }
+  throw TundrelError("No years to report: " + why);
+}
+
+void ShiftAndSmooth(const RunSettings& settings, EdgeSeries& edges, const ProgressLine& progress) {
+  edges.southShifts.reset(
+      TCentroidTools::GetRangeCoordShifts(edges.southCentroids.get(), settings.burnIn));
+  edges.northShifts.reset(
+      TCentroidTools::GetRangeCoordShifts(edges.northCentroids.get(), settings.burnIn));
+  SmoothShifts(settings, edges, progress);
+}
 
 void CleanForRun(const RunSettings& settings, std::unique_ptr<TPatches>& patches) {
   if (settings.patchSizeThreshold > 0)
@@ -90,14 +111,14 @@ void CleanForRun(const RunSettings& settings, std::unique_ptr<TPatches>& patches
 
 EdgeSeries ComputeEdgeRun(const RunSettings& settings, TPatches* patches,
                           const ProgressLine& progress) {
-  TCentroidTools::YearSpan span = TCentroidTools::GetYearSpan(patches);
-  TCentroidTools::RequireYearSpanWithinLimit(span);
-  RequireYearsToReport(settings, patches, static_cast<std::size_t>(span.Count()));
+  std::vector<long> years = RunYears(settings, patches);
+  RequireYearsToReport(settings, patches->GetNumPatches(), years.size(),
+                       "the MP file has no patches");
   EdgeSeries edges;
-  TCentroidTools::detail::EdgeWalk walk(patches, settings.axis);
-  ComputeEdge(settings, walk, false, edges.southCentroids, edges.southShifts);
-  ComputeEdge(settings, walk, true, edges.northCentroids, edges.northShifts);
-  SmoothShifts(settings, edges, progress);
+  TCentroidTools::detail::EdgeWalk walk(patches, settings.axis, std::move(years));
+  edges.southCentroids.reset(walk.WeightedMeans(settings.threshold, false));
+  edges.northCentroids.reset(walk.WeightedMeans(settings.threshold, true));
+  ShiftAndSmooth(settings, edges, progress);
   return edges;
 }
 

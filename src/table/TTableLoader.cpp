@@ -1,6 +1,7 @@
 #include <tundrel/table/TTableLoader.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -98,8 +99,14 @@ class CodedTable {
 
   TPatches* Load(double resolution) {
     std::string badRow = ScanRows();
+    if (badRow.empty() && !(std::isfinite(magnitudes[0]) && std::isfinite(magnitudes[1]) &&
+                            std::isfinite(magnitudes[2])))
+      badRow = FindOverflow();
     std::unique_ptr<TPatches> patches(new TPatches());
     patches->SetResolution(resolution);
+    // A year whose rows all lack a value is still one of the table's time steps.
+    if (badRow.empty())
+      patches->SetTimeSteps(std::move(yearsWithoutValue));
     bool inOrder = badRow.empty() && yearsAscend;
     std::vector<YearPopulations> bySite = GatherBySite(inOrder);
     detail::YearSorter sorter;
@@ -168,11 +175,50 @@ class CodedTable {
       } else if (year <= site.lastYear) {
         yearsAscend = false;
       }
+      double abundance = columns.abundance[row];
+      if (std::isinf(abundance))
+        return RowText(row) + ": abundance is " + detail::NumberText(abundance) +
+               ", not a finite number";
       site.firstYear = std::min(site.firstYear, year);
       site.lastYear = std::max(site.lastYear, year);
       ++site.rows;
-      site.values += std::isnan(columns.abundance[row]) ? 0 : 1;
+      if (std::isnan(abundance)) {
+        if (yearsWithoutValue.empty() || yearsWithoutValue.back() != year)
+          yearsWithoutValue.push_back(year);
+      } else {
+        ++site.values;
+        AddMagnitudes(magnitudes, x, y, abundance);
+      }
       goodRows = row + 1;
+    }
+    return {};
+  }
+
+  // What bounds every sum of a year's abundances and of their products with x and y, in
+  // any order: if these stay finite, so do the analysis's sums.
+  static void AddMagnitudes(double* sums, double x, double y, double abundance) {
+    double size = std::fabs(abundance);
+    sums[0] += size;
+    sums[1] += std::fabs(x) * size;
+    sums[2] += std::fabs(y) * size;
+  }
+
+  // The magnitudes of all rows together passed the largest double: find the row at which
+  // those of one year do, if any.
+  std::string FindOverflow() {
+    std::map<long, std::array<double, 3>> byYear;
+    for (std::size_t row = 0; row < goodRows; ++row) {
+      double abundance = columns.abundance[row];
+      if (std::isnan(abundance))
+        continue;
+      auto year = static_cast<long>(columns.years[row]);
+      double* sums = byYear[year].data();
+      AddMagnitudes(sums, columns.x[row], columns.y[row], abundance);
+      if (!(std::isfinite(sums[0]) && std::isfinite(sums[1]) && std::isfinite(sums[2]))) {
+        return RowText(row) + ": the abundances of year " + std::to_string(year) +
+               ", or their products with x or y, add up beyond the largest number (about "
+               "1.8e308)";
+      }
     }
     return {};
   }
@@ -258,7 +304,9 @@ class CodedTable {
   YGrows yGrows;
   std::vector<Site> sites;
   std::size_t goodRows = 0;
-  bool yearsAscend = true;  // each site's years, in the order of its rows
+  bool yearsAscend = true;
+  double magnitudes[3] = {0, 0, 0};
+  std::vector<long> yearsWithoutValue;  // each site's years, in the order of its rows
 };
 
 void RequireDistinctNames(std::span<const std::string> names) {

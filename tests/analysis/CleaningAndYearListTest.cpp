@@ -60,7 +60,7 @@ TEST(CleanPatches, ResultHoldsIndependentFullCopies) {
   EXPECT_EQ(copy->GetX(), 1);
 }
 
-TEST(MakeYearList, SpansAllPatchesWithoutGaps) {
+TEST(MakeYearList, HoldsEveryYearHeldAndNothingElse) {
   auto overlapping = MakePatches({{"A", 0, 0, Consecutive(2000, std::vector<double>(11, 1))},
                                   {"B", 0, 0, Consecutive(1995, std::vector<double>(21, 1))}});
   std::vector<long> years = MakeYearList(overlapping.get());
@@ -68,16 +68,27 @@ TEST(MakeYearList, SpansAllPatchesWithoutGaps) {
   EXPECT_EQ(years.front(), 1995);
   EXPECT_EQ(years.back(), 2015);
 
-  auto gaps = MakePatches({{"A", 0, 0, {{1, 1}, {2, 1}, {5, 1}}}, {"B", 0, 0, {}}});
-  EXPECT_EQ(MakeYearList(gaps.get()), (std::vector<long>{1, 2, 3, 4, 5}));
-
+  // Gaps stay gaps, and a patch without years adds none.
+  auto gaps = MakePatches(
+      {{"A", 0, 0, {{1, 1}, {2, 1}, {5, 1}}}, {"B", 0, 0, {}}, {"C", 0, 0, {{2, 1}, {9, 1}}}});
+  EXPECT_EQ(MakeYearList(gaps.get()), (std::vector<long>{1, 2, 5, 9}));
   EXPECT_EQ(GetYearSpan(gaps.get()).first, 1);
-  EXPECT_EQ(GetYearSpan(gaps.get()).Count(), 5);
+  EXPECT_EQ(GetYearSpan(gaps.get()).last, 9);
 
-  // Years beyond the start bounds stretch the span without building it.
-  auto late = MakePatches({{"A", 0, 0, {{2147483647, 1}}}});
-  EXPECT_EQ(GetYearSpan(late.get()).first, 99999999);
-  EXPECT_EQ(GetYearSpan(late.get()).Count(), 2147483647 - 99999999 + 1);
+  // Years of any sign and size, and a span of hundreds of thousands of years, give the
+  // years held alone.
+  auto paleo = MakePatches({{"A", 0, 0, {{-21000, 1}, {-20000, 1}}},
+                            {"B", 0, 0, {{-120000, 1}, {-21000, 2}}},
+                            {"C", 0, 0, {{2147483647, 1}}}});
+  EXPECT_EQ(MakeYearList(paleo.get()), (std::vector<long>{-120000, -21000, -20000, 2147483647}));
+  auto negative = MakePatches({{"A", 0, 0, {{-10, 1}, {-9, 1}}}});
+  EXPECT_EQ(MakeYearList(negative.get()), (std::vector<long>{-10, -9}));
+
+  // The collection's own time steps join the years held: a year without any value.
+  gaps->SetTimeSteps({7, 2, 7});
+  EXPECT_EQ(MakeYearList(gaps.get()), (std::vector<long>{1, 2, 5, 7, 9}));
+  std::unique_ptr<TPatches> cleaned(CleanPatches(gaps.get(), 1));
+  EXPECT_EQ(MakeYearList(cleaned.get()), (std::vector<long>{1, 2, 5, 7, 9}));
 
   TPatches empty;
   EXPECT_EQ(GetYearSpan(&empty).Count(), 0);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,25 +48,14 @@ std::vector<std::string> ReferenceSort(const Collection& patches, char axis) {
   return names;
 }
 
+// Every year some patch holds, ascending.
 std::vector<long> ReferenceYears(const Collection& patches) {
-  long first = 0, last = 0;
-  bool firstPatch = true;
+  std::set<long> held;
   for (const auto& [name, patch] : patches) {
-    long low = 99999999, high = 0;
-    for (const auto& [year, population] : patch.populations) {
-      low = std::min(low, year);
-      high = std::max(high, year);
-    }
-    if (firstPatch || low < first)
-      first = low;
-    if (firstPatch || high > last)
-      last = high;
-    firstPatch = false;
+    for (const auto& [year, population] : patch.populations)
+      held.insert(year);
   }
-  std::vector<long> years;
-  for (long year = first; !firstPatch && year <= last; ++year)
-    years.push_back(year);
-  return years;
+  return std::vector<long>(held.begin(), held.end());
 }
 
 double ReferenceTotal(const Collection& patches, long year) {

@@ -53,6 +53,7 @@ TEST(SumsAndMeans, EmptyYearsGiveNaNCentroids) {
 
 TEST(SumsAndMeans, WholeSeriesHasAnEntryForEveryYearOfTheList) {
   auto patches = MakePatches({{"A", 2, 4, {{1, 1}, {2, 1}, {3, 1}, {5, 1}}}});
+  patches->SetTimeSteps({4});  // a time step in which no patch has a value
   for (TCentroids* series : {WeightedMeans(patches.get()), Means(patches.get())}) {
     std::unique_ptr<TCentroids> owned(series);
     EXPECT_EQ(series->GetYearList(), (std::vector<long>{1, 2, 3, 4, 5}));

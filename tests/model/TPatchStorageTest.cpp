@@ -30,11 +30,8 @@ void ExpectSame(TPatch& patch, const std::map<long, double>& reference, long low
   if (!reference.empty()) {
     ASSERT_EQ(first->first, reference.begin()->first);
   }
-  long minYear = 99999999, maxYear = 0;
-  for (long year : years) {
-    minYear = std::min(minYear, year);
-    maxYear = std::max(maxYear, year);
-  }
+  long minYear = reference.empty() ? 99999999 : reference.begin()->first;
+  long maxYear = reference.empty() ? 0 : reference.rbegin()->first;
   ASSERT_EQ(patch.GetMinYear(), minYear);
   ASSERT_EQ(patch.GetMaxYear(), maxYear);
   // Counted, so that a high of the largest long ends the loop.

@@ -32,11 +32,21 @@ TEST(TPatch, SetYearOverwritesAndWidensBounds) {
   EXPECT_EQ(patch.GetMaxYear(), 2000);
 }
 
-TEST(TPatch, NegativeYearKeepsZeroAsLastYear) {
-  TPatch patch("A", "", 0, 0);
-  patch.SetYear(-5, 1);
-  EXPECT_EQ(patch.GetMinYear(), -5);
-  EXPECT_EQ(patch.GetMaxYear(), 0);
+// Bounds are the years held, of any sign and size: no phantom year 0 or 99999999.
+TEST(TPatch, BoundsAreTheYearsHeldWhateverTheirSign) {
+  TPatch negative("A", "", 0, 0);
+  negative.SetYear(-5, 1);
+  EXPECT_EQ(negative.GetMinYear(), -5);
+  EXPECT_EQ(negative.GetMaxYear(), -5);
+  negative.SetYear(-21000, 1);
+  EXPECT_EQ(negative.GetMinYear(), -21000);
+  EXPECT_EQ(negative.GetMaxYear(), -5);
+  TPatch late("B", "", 0, 0);
+  late.TakeYears({{150000000, 1}, {150000001, 2}});
+  EXPECT_EQ(late.GetMinYear(), 150000000);
+  EXPECT_EQ(late.GetMaxYear(), 150000001);
+  EXPECT_TRUE(late.HasYears());
+  EXPECT_FALSE(TPatch("C", "", 0, 0).HasYears());
 }
 
 TEST(TPatch, MissingYearThrowsTextAndChangesNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,7 @@ TEST(ComputeEdgeRun, NothingToReportIsRefusedBeforeAnyProgress) {
   };
   for (const Case& c : cases) {
     RunSettings settings = AlongX();
+    settings.mpYearBounds = true;
     settings.burnIn = c.burnIn;
     settings.patchSizeThreshold = c.patchSizeThreshold;
     settings.smoothing = Smoothing::kMovingMedian;
@@ -134,6 +136,34 @@ TEST(FirstReportYear, AWindowLongerThanTheShiftSeriesLeavesNone) {
                           : "No years to report: the smoothing window 3 is longer than the 1 "
                             "year of the shift series");
   }
+}
+
+}  // namespace tundrel
+
+namespace tundrel {
+
+// A run covers the years held, gaps and signs as they are; the report of an MP file keeps
+// its rows from at most 99999999 up to at least 0.
+TEST(ComputeEdgeRun, YearsHeldOrTheReportsBounds) {
+  auto surveyed = MakePatches({{"A", 0, 0, {{-21000, 4}, {-20000, 2}, {-6000, 1}}},
+                               {"B", 10, 0, {{-21000, 4}, {-6000, 3}}}});
+  RunSettings settings = AlongX();
+  settings.burnIn = 1;
+  Computed held = Compute(settings, surveyed.get());
+  EXPECT_EQ(held.edges.northCentroids->GetYearList(), (std::vector<long>{-21000, -20000, -6000}));
+  // Shifts from -20000, where A alone holds 2: the northern edge's centre is at x 0, and
+  // in -6000 it gathers A's 1 and 1 of B's 3, centre x 5.
+  std::unique_ptr<TPoint> shift(held.edges.northShifts->GetCoords(-6000));
+  EXPECT_EQ(shift->X(), 0 - 5);
+
+  settings.mpYearBounds = true;
+  Computed report = Compute(settings, surveyed.get());
+  std::vector<long> years = report.edges.northCentroids->GetYearList();
+  EXPECT_EQ(years.size(), 21001u);
+  EXPECT_EQ(years.front(), -21000);
+  EXPECT_EQ(years.back(), 0);
+  std::unique_ptr<TPoint> phantom(report.edges.northCentroids->GetCoords(-1));
+  EXPECT_TRUE(std::isnan(phantom->X()));
 }
 
 }  // namespace tundrel

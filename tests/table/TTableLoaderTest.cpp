@@ -227,15 +227,15 @@ TEST(TTableLoader, RowsSetYearsAndNaNAbundanceIsNoValue) {
   TPatch* b = patches->GetPatch("b");
   EXPECT_EQ(b->GetYearList(), (std::vector<long>{2000, 2002}));
   EXPECT_EQ(b->GetYear(2002), -4);
-  // A site with NaN rows only is a patch without years, which widens no year bound. Its
-  // rows put it at 0 and -0, one place; the patch keeps the first row's.
+  // A site with NaN rows only is a patch without years. Its rows put it at 0 and -0, one
+  // place; the patch keeps the first row's. Its years are still time steps of the table.
   TPatch* c = patches->GetPatch("c");
   EXPECT_FALSE(std::signbit(c->GetX()));
   EXPECT_TRUE(c->GetYearList().empty());
   EXPECT_EQ(c->GetMinYear(), 99999999);
   EXPECT_EQ(c->GetMaxYear(), 0);
   EXPECT_EQ(TCentroidTools::MakeYearList(patches.get()),
-            (std::vector<long>{2000, 2001, 2002, 2003}));
+            (std::vector<long>{1999, 2000, 2001, 2002, 2003}));
 }
 
 TEST(TTableLoader, EmptyTableAndExtremeYears) {
@@ -288,12 +288,27 @@ TEST(TTableLoader, BadInputNamesTheFirstOffendingRow) {
       {"bad value before a repeat",
        {{"B", 1, 2, 2001, 5}, {"C", 1, 2, 2000.5, 5}, {"B", 1, 2, 2001, 5}},
        "Table row 2: year 2000.5 is not a whole number"},
+      {"abundance infinite",
+       {{"A", 1, 2, 2000, 5}, {"A", 1, 2, 2001, -kInf}},
+       "Table row 2: abundance is -inf, not a finite number"},
+      // The sums of one year pass the largest double, in either order of their rows; the
+      // same values spread over two years do not.
+      {"abundances overflow",
+       {{"A", 1, 0.5, 2000, 1e308}, {"B", 0.5, 1, 2001, 1e308}, {"B", 0.5, 1, 2000, 1e308}},
+       "Table row 3: the abundances of year 2000, or their products with x or y, add up "
+       "beyond the largest number (about 1.8e308)"},
+      {"products overflow",
+       {{"A", 1e300, 2, 2000, 1e10}},
+       "Table row 1: the abundances of year 2000, or their products with x or y, add up "
+       "beyond the largest number (about 1.8e308)"},
       {"move before a repeat",
        {{"B", 1, 2, 2001, 5}, {"B", 1, 3, 2000, 5}, {"B", 1, 2, 2001, 5}},
        "Table row 2: site \"B\" is at (1, 3), but row 1 put it at (1, 2)"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(LoadError(c.table), c.message) << c.what;
+  Table apart = {{"A", 1, 1, 2000, 1e308}, {"A", 1, 1, 2001, 1e308}, {"B", 0, 0, 2002, 1e308}};
+  EXPECT_EQ(LoadError(apart), "(no error)");
 
   Table table = {{"A", 1, 2, 2000, 5}, {"A", 1, 2, 2001, 5}};
   table.years.pop_back();

@@ -19,11 +19,12 @@ namespace TCentroidTools {
 // Copies of the patches holding `threshold` consecutive entries of their own year list
 // with a population other than 0; same resolution as the input.
 TPatches* CleanPatches(TPatches* patches, long threshold);
-// Every year from the earliest first year to the latest last year of the patches;
-// empty for an empty collection.
+// The collection's time steps: every year that a patch holds or that the collection lists
+// among its time steps (TPatches::SetTimeSteps), ascending, of any sign and size. Nothing
+// is filled in: a table surveyed in 2003, 2005 and 2010 has those three years. Empty for
+// an empty collection.
 std::vector<long> MakeYearList(TPatches* patches);
-// The bounds of that list without making it. A patch's bounds start at 99999999 and 0,
-// so years far outside that range stretch the span to billions of years.
+// The first and last year of that list without making it ({0, -1} when it is empty).
 struct YearSpan {
   long first, last;
   long Count() const { return last >= first ? last - first + 1 : 0; }

@@ -13,8 +13,8 @@ namespace tundrel {
 
 // One habitat patch: its name, a free second text, its location and its population
 // in each year that has one. The patch owns its point. Years are only ever added or
-// overwritten, so the year bounds only widen; they start at 99999999 and 0, which is
-// also what a patch without years reports.
+// overwritten, so the year bounds only widen. They are the first and last year held, of
+// any sign and size; a patch without years reports 99999999 and 0, as it always has.
 //
 // The populations are kept in ascending year order in one block of memory per patch.
 // While the years set one by one have no gaps (always so for a model read from an MP
@@ -113,16 +113,16 @@ class TPatch {
     auto offset = static_cast<unsigned long>(year) - static_cast<unsigned long>(firstYear);
     if (entries.empty() && offset == values.size() && year > firstYear) {
       values.push_back(population);
-      if (year > maxYear)
-        maxYear = year;
       return;
     }
     SetYearElsewhere(year, population);
   }
   // Throws "Year does not exist" when the patch holds no population for the year.
   double GetYear(long year) const;
-  long GetMinYear() const { return minYear; }
-  long GetMaxYear() const { return maxYear; }
+  // The first and last year held; a patch without years reports 99999999 and 0.
+  long GetMinYear() const;
+  long GetMaxYear() const;
+  bool HasYears() const { return !values.empty() || !entries.empty(); }
   double GetX() const { return coords->X(); }
   double GetY() const { return coords->Y(); }
   const std::string& GetName() const { return name; }
@@ -166,8 +166,6 @@ class TPatch {
   std::vector<double> values;
   long firstYear = 0;
   YearPopulations entries;
-  long minYear = kNoMinYear;
-  long maxYear = kNoMaxYear;
   TPoint* coords;
 };
 

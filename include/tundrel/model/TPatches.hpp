@@ -32,12 +32,18 @@ class TPatches {
   std::vector<TPoint*> GetCoordinates() const;
   double GetResolution() const { return resolution; }
   void SetResolution(double resolution) { this->resolution = resolution; }
+  // Years that belong to the collection's series even where no patch holds one: a year
+  // of a table whose rows are all NA, an empty layer of a raster. Kept ascending, without
+  // repeats.
+  void SetTimeSteps(std::vector<long> years);
+  const std::vector<long>& GetTimeSteps() const { return timeSteps; }
   // The patches in name order; read-only view for sweeps.
   const std::map<std::string, TPatch*>& GetPatchMap() const { return patches; }
 
  private:
   std::map<std::string, TPatch*> patches;
   double resolution = 1.0;
+  std::vector<long> timeSteps;
 };
 
 }  // namespace tundrel

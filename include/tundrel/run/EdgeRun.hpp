@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,15 @@ void CleanForRun(const RunSettings& settings, std::unique_ptr<TPatches>& patches
 // replaced by their smoothed forms). The patches are only read.
 EdgeSeries ComputeEdgeRun(const RunSettings& settings, TPatches* patches,
                           const ProgressLine& progress);
+
+// Refuses, with "No years to report: ...", a run that has nothing to report: no patches
+// or sites (`withoutSites` says why there are none), no years, or a burn-in outside them.
+void RequireYearsToReport(const RunSettings& settings, long sites, std::size_t years,
+                          const std::string& withoutSites);
+
+// What a run does once both edges' centroid series exist: the shifts from the burn-in
+// year and the smoothing asked for.
+void ShiftAndSmooth(const RunSettings& settings, EdgeSeries& edges, const ProgressLine& progress);
 
 // The first reported year; throws "No years to report: the smoothing window W is longer
 // than ..." when none.

@@ -18,6 +18,10 @@ struct RunSettings {
   long patchSizeThreshold = 0;
   Smoothing smoothing = Smoothing::kNone;
   long window = 0;
+  // The report of an MP file lists its years from at most 99999999 up to at least 0, as it
+  // always has: a file whose years are all negative gets rows up to year 0. The command
+  // line sets it; other runs cover the years held.
+  bool mpYearBounds = false;
 };
 
 // The smoothing named "sma", "exp" or "smm"; throws "Unknown moving average" for any other
