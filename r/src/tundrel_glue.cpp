@@ -22,23 +22,14 @@
 #include <tundrel/run/RunSettings.hpp>
 #include <tundrel/table/TTableLoader.hpp>
 
+#include "edge_rows.h"
 #include "guarded.h"
 
 using namespace tundrel;
 using tundrel_glue::Guarded;
+using tundrel_glue::YearForR;
 
 namespace {
-
-// Years travel as R integers. The year list of an analysis is at most a million years
-// long, but a start year near the end of the 32-bit range can push the years that a
-// file holds beyond it.
-int YearForR(long year) {
-  if (year <= INT_MIN || year > INT_MAX) {
-    throw TundrelError("Year " + std::to_string(year) +
-                       " is beyond the range of R's integers; choose an earlier start year");
-  }
-  return static_cast<int>(year);
-}
 
 // An R vector that the R side made integer or double, read in place.
 TTableLoader::TableColumn Column(SEXP values) {
@@ -93,43 +84,19 @@ RunSettings EdgeSettings(const std::string& axis, double threshold, int burnIn,
 }
 
 // The rows of the report: for each year of the shift series from the first reported
-// year on, the northern and then the southern edge, with the edge's centre in that year.
+// year on, the northern and then the southern edge, with the edge's centre in that year;
+// and each edge's centre in the reference year (north, south), from which R measures
+// shifts in longitude and latitude.
 Rcpp::List EdgeRows(const RunSettings& settings, std::unique_ptr<TPatches> patches) {
   CleanForRun(settings, patches);
   double resolution = patches->GetResolution();
   EdgeSeries edges = ComputeEdgeRun(settings, patches.get(), [](const std::string&) {});
   patches.reset();
-  FirstReportYear(settings, edges);
-
-  std::vector<long> years = edges.northShifts->GetYearList();
-  R_xlen_t rows = 2 * static_cast<R_xlen_t>(years.size());
-  Rcpp::IntegerVector year(rows), edge(rows);
-  Rcpp::NumericVector x(rows), y(rows), shiftX(rows), shiftY(rows);
-  R_xlen_t row = 0;
-  for (long reportYear : years) {
-    for (bool north : {true, false}) {
-      TCentroids* centroids = north ? edges.northCentroids.get() : edges.southCentroids.get();
-      TCentroids* shifts = north ? edges.northShifts.get() : edges.southShifts.get();
-      std::unique_ptr<TPoint> centre(centroids->GetCoords(reportYear));
-      std::unique_ptr<TPoint> shift(shifts->GetCoords(reportYear));
-      year[row] = YearForR(reportYear);
-      edge[row] = north ? 1 : 2;
-      x[row] = centre->X();
-      y[row] = centre->Y();
-      shiftX[row] = shift->X();
-      shiftY[row] = shift->Y();
-      ++row;
-    }
-  }
-  return Rcpp::List::create(Rcpp::Named("year") = year, Rcpp::Named("edge") = edge,
-                            Rcpp::Named("x") = x, Rcpp::Named("y") = y,
-                            Rcpp::Named("shift_x") = shiftX, Rcpp::Named("shift_y") = shiftY,
-                            Rcpp::Named("resolution") = resolution);
+  return tundrel_glue::EdgeRowsOf(settings, edges, resolution);
 }
 
 // The whole population's centroid in every year of the year list.
 Rcpp::List CentroidRows(std::unique_ptr<TPatches> patches, bool weighted) {
-  TCentroidTools::RequireYearSpanWithinLimit(TCentroidTools::GetYearSpan(patches.get()));
   std::unique_ptr<TCentroids> series(weighted ? TCentroidTools::WeightedMeans(patches.get())
                                               : TCentroidTools::Means(patches.get()));
   const auto& points = series->GetPointMap();
@@ -147,7 +114,6 @@ Rcpp::List CentroidRows(std::unique_ptr<TPatches> patches, bool weighted) {
 
 // The area of the minimum convex polygon in every year of the year list.
 Rcpp::List AreaRows(std::unique_ptr<TPatches> patches) {
-  TCentroidTools::RequireYearSpanWithinLimit(TCentroidTools::GetYearSpan(patches.get()));
   std::vector<long> years = TCentroidTools::MakeYearList(patches.get());
   std::vector<double> areas = TCentroidTools::GetMCPAreas(patches.get());
   Rcpp::IntegerVector year(years.size());
