@@ -17,24 +17,32 @@ file_edges <- function(file, start_year, axis, threshold, burn_in, min_occupied_
     .Call(`_tundrel_file_edges`, file, start_year, axis, threshold, burn_in, min_occupied_years, smoothing, window)
 }
 
-table_edges <- function(site, site_names, x, y, year, abundance, resolution, y_north, axis, threshold, burn_in, min_occupied_years, smoothing, window) {
-    .Call(`_tundrel_table_edges`, site, site_names, x, y, year, abundance, resolution, y_north, axis, threshold, burn_in, min_occupied_years, smoothing, window)
+table_edges <- function(site, site_names, x, y, year, abundance, resolution, y_north, axis, threshold, burn_in, min_occupied_years, smoothing, window, steps, mp_year_bounds) {
+    .Call(`_tundrel_table_edges`, site, site_names, x, y, year, abundance, resolution, y_north, axis, threshold, burn_in, min_occupied_years, smoothing, window, steps, mp_year_bounds)
 }
 
 file_centroids <- function(file, start_year, weighted) {
     .Call(`_tundrel_file_centroids`, file, start_year, weighted)
 }
 
-table_centroids <- function(site, site_names, x, y, year, abundance, resolution, weighted) {
-    .Call(`_tundrel_table_centroids`, site, site_names, x, y, year, abundance, resolution, weighted)
+table_centroids <- function(site, site_names, x, y, year, abundance, resolution, weighted, steps) {
+    .Call(`_tundrel_table_centroids`, site, site_names, x, y, year, abundance, resolution, weighted, steps)
 }
 
 file_mcp_areas <- function(file, start_year) {
     .Call(`_tundrel_file_mcp_areas`, file, start_year)
 }
 
-table_mcp_areas <- function(site, site_names, x, y, year, abundance, resolution) {
-    .Call(`_tundrel_table_mcp_areas`, site, site_names, x, y, year, abundance, resolution)
+table_mcp_areas <- function(site, site_names, x, y, year, abundance, resolution, steps) {
+    .Call(`_tundrel_table_mcp_areas`, site, site_names, x, y, year, abundance, resolution, steps)
+}
+
+meridian_arc_km <- function(from, to) {
+    .Call(`_tundrel_meridian_arc_km`, from, to)
+}
+
+parallel_km_per_degree <- function(latitude) {
+    .Call(`_tundrel_parallel_km_per_degree`, latitude)
 }
 
 settle_heap <- function() {

@@ -214,14 +214,19 @@ input_error <- function(outcome, label, several) {
 }
 
 # Binds parts with the same columns, in order, far faster than rbind() for a thousand
-# small parts; unlist() keeps factors with their levels.
+# small parts; unlist() keeps factors with their levels, and c() keeps the class of times
+# (Date, POSIXct) and the levels of every part's labels.
 bind_parts <- function(parts) {
   if (length(parts) <= 1) {
     return(if (length(parts) == 1) parts[[1]])
   }
   columns <- names(parts[[1]])
   bound <- lapply(columns, function(column) {
-    unlist(lapply(parts, .subset2, column), recursive = FALSE, use.names = FALSE)
+    values <- lapply(parts, .subset2, column)
+    if (inherits(values[[1]], c("Date", "POSIXct")) || column == "time") {
+      return(do.call(c, unname(values)))
+    }
+    unlist(values, recursive = FALSE, use.names = FALSE)
   })
   names(bound) <- columns
   new_data_frame(bound)

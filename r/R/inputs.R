@@ -28,9 +28,9 @@ kind_names <- c(files = "MP files", mp = "what read_mp() returns", table = "a da
 kind_arguments <- list(
   files = c("start_year", "label"),
   mp = "label",
-  table = c("resolution", "y_grows", "columns", "label"),
-  tables = c("resolution", "y_grows", "columns", "label"),
-  raster = c("resolution", "y_grows", "years", "label")
+  table = c("resolution", "y_grows", "columns", "times", "crs", "values", "label"),
+  tables = c("resolution", "y_grows", "columns", "times", "crs", "values", "label"),
+  raster = c("resolution", "y_grows", "times", "values", "label")
 )
 
 refusal_hints <- c(
@@ -38,7 +38,9 @@ refusal_hints <- c(
   resolution = "an MP file gives its own (its \"cell length\" line; 1 km without one)",
   y_grows = "the y of an MP file grows southward",
   columns = "it names the columns of data frames",
-  years = "it gives the years of a raster's layers"
+  times = "it gives the times of a raster's layers, or of a table's labels",
+  crs = "a raster carries its own (terra::crs()), and an MP file is planar",
+  values = "an MP file's populations are counts"
 )
 
 # `given` holds the arguments the caller gave (NULL for those not given).
@@ -56,15 +58,24 @@ analysis_inputs <- function(data, given, fun) {
     mp = list(mp_source(data, given$label)),
     table = list(table_source(data, given, "`data`")),
     tables = list_sources(data, given),
-    raster = list(raster_source(data, given))
+    raster = list(raster_source(data, given, stream = fun == "range_edges"))
   )
   if (kind %in% c("files", "mp")) {
     y_grows <- "south"
   }
   # The start year of files, or of the file that a collection was read from.
   start_year <- switch(kind, files = sources[[1]]$start_year, mp = data$start_year, NULL)
+  if (kind %in% c("files", "mp")) {
+    time_kind <- "years"
+    lonlat <- FALSE
+  } else {
+    time_kind <- time_kind_of(sources)
+    lonlat <- unique(vapply(sources, `[[`, logical(1), "lonlat"))
+    y_grows <- sources[[1]]$y_grows
+  }
   list(kind = kind, sources = sources, y_grows = y_grows, start_year = start_year,
-       labels = vapply(sources, `[[`, character(1), "label"))
+       labels = vapply(sources, `[[`, character(1), "label"), time_kind = time_kind,
+       lonlat = lonlat)
 }
 
 check_y_grows <- function(y_grows) {
@@ -91,7 +102,7 @@ file_sources <- function(files, start_year, label, fun) {
   labels <- if (is.null(label)) files else check_labels(label, length(files), "file")
   lapply(seq_along(files), function(i) {
     list(file = path.expand(files[i]), path = files[i], start_year = start_year,
-         label = labels[i])
+         label = labels[i], time = list(kind = "years"), lonlat = FALSE)
   })
 }
 
@@ -104,16 +115,61 @@ mp_source <- function(mp, label) {
   } else {
     "data"
   }
-  c(source, list(label = label, y_grows = "south", collection = TRUE))
+  c(source, list(label = label, y_grows = "south", collection = TRUE,
+                time = list(kind = "years"), lonlat = FALSE))
 }
 
 table_source <- function(data, given, name, label = NULL) {
   if (is.null(label)) {
     label <- if (is.null(given$label)) "data" else check_labels(given$label, 1, "data frame")
   }
-  input <- table_input(data, resolved_columns(given$columns), label, name)
-  c(input, list(resolution = check_resolution(given$resolution),
-                y_grows = check_y_grows(given$y_grows)))
+  values <- check_values(given$values)
+  input <- table_input(data, resolved_columns(given$columns), label, name, given$times)
+  coordinates <- table_coordinates(given$crs, given$resolution, input$x, input$y, name)
+  y_grows <- coordinate_y_grows(given$y_grows, coordinates)
+  if (values == "density") {
+    input$abundance <- densities_times_areas(input, coordinates, name)
+  }
+  c(input, list(resolution = if (coordinates$lonlat) 1 else coordinates$km,
+                lonlat = coordinates$lonlat, y_grows = y_grows))
+}
+
+# In longitude and latitude y is the latitude, which grows north.
+coordinate_y_grows <- function(y_grows, coordinates) {
+  if (coordinates$lonlat && identical(y_grows, "south")) {
+    argument_error("In longitude and latitude y is the latitude, which grows north: leave ",
+                   "`y_grows` out.")
+  }
+  check_y_grows(y_grows)
+}
+
+check_values <- function(values) {
+  if (is.null(values) || identical(values, c("count", "density"))) {
+    return("count")
+  }
+  if (!is.character(values) || length(values) != 1 || !values %in% c("count", "density")) {
+    argument_error("`values` must be \"count\" or \"density\", not ", describe(values), ".")
+  }
+  values
+}
+
+# A table's densities weighted by the area of their site: its `area` column, or the same
+# area for every site where the coordinates are planar.
+densities_times_areas <- function(input, coordinates, name) {
+  if (is.null(input$area)) {
+    if (coordinates$lonlat) {
+      argument_error(name, " holds densities in longitude and latitude, where sites differ in ",
+                     "area: give each row's area in an `area` column (square kilometres, or ",
+                     "any unit, the same for every row).")
+    }
+    return(input$abundance)
+  }
+  bad <- which(!(input$area > 0 & is.finite(input$area)) & !is.na(input$abundance))[1]
+  if (!is.na(bad)) {
+    argument_error("The area of row ", bad, " of ", name, " is ", input$area[bad], ": ",
+                   "densities need an area above 0.")
+  }
+  input$abundance * input$area
 }
 
 list_sources <- function(data, given) {
@@ -131,12 +187,21 @@ list_sources <- function(data, given) {
   })
 }
 
-raster_source <- function(raster, given) {
+# A raster: streamed a layer at a time by range_edges(), or as a table for the others.
+raster_source <- function(raster, given, stream) {
   label <- if (is.null(given$label)) "data" else check_labels(given$label, 1, "raster")
-  years <- layer_years(raster, given$years)
-  resolution <- raster_resolution(raster, given$resolution)
-  c(raster_table(raster, years, label),
-    list(resolution = resolution, y_grows = check_y_grows(given$y_grows)))
+  values <- check_values(given$values)
+  steps <- layer_times(raster, given$times)
+  coordinates <- raster_coordinates(raster, given$resolution)
+  y_grows <- coordinate_y_grows(given$y_grows, coordinates)
+  weights <- if (values == "density") row_areas(raster, coordinates)
+  source <- list(label = label, time = steps$time,
+                 resolution = if (coordinates$lonlat) 1 else coordinates$km,
+                 lonlat = coordinates$lonlat, y_grows = y_grows)
+  if (stream) {
+    return(c(source, list(raster = raster, steps = steps$steps, row_weights = weights)))
+  }
+  c(raster_table(raster, steps$steps, label, weights), source)
 }
 
 check_resolution <- function(resolution) {

@@ -1,19 +1,20 @@
 #' Range-edge shifts of MP files, tables and rasters
 #'
-#' For every year, the patches are ordered along the chosen axis and gathered
-#' from each end until the share `threshold` of that year's total population is
-#' reached; the patch at which the share is reached counts only with the part
-#' still missing. The centre of each edge is its population-weighted centroid,
-#' and its shift in a year is the centre in the reference year (the first year
-#' after the burn-in) minus the centre in that year. For an MP file these are
-#' the numbers of the program's report, row for row.
+#' For every time step, the patches are ordered along the chosen axis and
+#' gathered from each end until the share `threshold` of that step's total
+#' population is reached; the patch at which the share is reached counts only
+#' with the part still missing. The centre of each edge is its
+#' population-weighted centroid, and its shift in a step is the centre in the
+#' reference step (the first step after the burn-in) minus the centre in that
+#' step. For an MP file these are the numbers of the program's report, row for
+#' row.
 #'
 #' `data` is one of (every analysis of the package takes the same):
 #' * the paths of MP files (a character vector), each one run;
 #' * what [read_mp()] returns: the same results as its file;
-#' * a data frame in long form, one row per site and year (see "Tables");
+#' * a data frame in long form, one row per site and time step (see "Tables");
 #' * a list of such data frames, which works as a vector of files does;
-#' * a `terra::SpatRaster` with one layer per year (see "Rasters").
+#' * a `terra::SpatRaster` with one layer per time step (see "Rasters").
 #'
 #' Each input is one run of the result, numbered in the column `run` in the
 #' order given: the same file given three times is three runs.
@@ -47,14 +48,17 @@
 #' its `y` column is reported back in its own coordinates.
 #'
 #' @section Tables:
-#' A data frame has the columns `x`, `y` (the site's coordinates), `year`,
-#' `abundance`, and optionally `site`; `columns` maps other names onto these
-#' (`columns = c(site = "cell", abundance = "count")`). Every distinct site is
-#' a patch; without a `site` column every distinct (x, y) pair is one. A row
-#' sets the site's abundance in its year. A site without a row for a year, or
-#' with `NA` there, holds no population in that year, as a patch of a file that
-#' lacks the year; negative abundances are kept. The years run from the
-#' earliest to the latest year of any row.
+#' A data frame has the columns `x`, `y` (the site's coordinates), a time
+#' (`year` or `time`), `abundance`, and optionally `site` and `area`; `columns`
+#' maps other names onto these (`columns = c(site = "cell", time = "date")`).
+#' Every distinct site is a patch; without a `site` column every distinct
+#' (x, y) pair is one, so survey positions that change every year are sites of
+#' their own. A row sets the site's abundance in its time step. A site without
+#' a row for a step, or with `NA` there, holds no population in that step, as a
+#' patch of a file that lacks the year. Negative abundances are kept, as the
+#' program keeps a model's negative populations; an infinite abundance is an
+#' error, and so are a step's abundances (or their products with x or y) that
+#' add up beyond the largest number.
 #'
 #' Where two sites have the same coordinate on the axis, the order of their
 #' names decides which one an edge reaches first, as for the patch names of a
@@ -67,20 +71,81 @@
 #'   smallest x) eastward, the order of a north-up raster's cells; the name also
 #'   shows the place, as in `"0003 (250, 4150)"`.
 #'
-#' A site given at two places, a site and year given twice, or an x, y or year
-#' that is `NA`, `NaN` or infinite (or a year that is not whole) gives an error
-#' of class `tundrel_error` that names the first such row.
+#' A site given at two places, a site and time given twice, or an x or y that
+#' is `NA`, `NaN` or infinite gives an error of class `tundrel_error` that names
+#' the first such row.
+#'
+#' @section Time steps:
+#' The series runs over the time steps that the data holds, in time order, and
+#' nothing is filled in: a survey of 2003, 2005, 2010 and 2017 has four steps.
+#' Every time that a row gives is a step, one whose rows are all `NA`
+#' included. Times may be:
+#' * whole years, with gaps, of any sign and size (years before present turned
+#'   into years: `-21000`);
+#' * other numbers: decimal years (`2020.25`), or any numbers on a scale of
+#'   years;
+#' * dates (`Date`) or date-times (`POSIXct`): weekly, monthly or seasonal
+#'   surveys;
+#' * labels (a character or factor column: `"LGM"`, `"mid-Holocene"`,
+#'   `"present"`), whose times `times` gives by name:
+#'   `times = c(LGM = -21000, "mid-Holocene" = -6000, present = 0)`.
+#'
+#' The result has a column `time` of the input's kind (the labels as a factor
+#' in time order) and, where the steps are years (whole years, other numbers,
+#' labels with their times), a column `year` with them. `burn_in` and the
+#' smoothing `window` count time steps, not years; [edge_shift_rate()] gives
+#' rates per year from the real times.
+#'
+#' @section Longitude and latitude:
+#' A table says what its coordinates are with `crs`: `"EPSG:4326"` or
+#' `"lonlat"` for longitude (x) and latitude (y) in degrees, or any
+#' coordinate reference system that terra or sf reads (an EPSG code, a PROJ or
+#' WKT string, an sf `crs`), whose linear unit then gives the kilometres per
+#' unit. A raster tells it itself ([terra::is.lonlat()]). In longitude and
+#' latitude:
+#' * the northern edge is the one at the larger latitude, in either
+#'   hemisphere (in the southern hemisphere, the one nearer the equator);
+#' * `shift_y` and `shift_x` are in degrees, and the kilometres are lengths on
+#'   the WGS84 ellipsoid: `shift_y_km` is the length of the meridian arc from
+#'   the edge's latitude in the reference step to that latitude plus
+#'   `shift_y`; `shift_x_km` is `shift_x` degrees along the parallel at the
+#'   edge's latitude in the reference step;
+#' * longitudes are taken as they are: a range across the 180th meridian needs
+#'   longitudes from 0 to 360.
+#'
+#' A table without `crs` or `resolution` whose coordinates all lie within
+#' -180 to 180 and -90 to 90, and a raster without a coordinate reference
+#' system (and no `resolution`), give a warning of class
+#' `tundrel_coordinates_warning` that says how to declare them; their
+#' coordinates are taken as kilometres.
+#'
+#' @section Values per area:
+#' `values = "count"` (the default) sums the values of the sites as they are.
+#' With `values = "density"` each value is a density per unit area and is
+#' weighted by the area of its site: a raster's cell area
+#' ([terra::cellSize()] in longitude and latitude, where cells shrink toward
+#' the poles; the nominal cell area in planar coordinates, the same for every
+#' cell), or a table's `area` column (required in longitude and latitude; in
+#' planar coordinates a table without one counts every site with the same
+#' area).
 #'
 #' @section Rasters:
 #' Every cell of a `terra::SpatRaster` with a value other than `NA` is a site
-#' at its cell's centre, with that value in the year of the layer; the raster
-#' is analysed as that table without ids. The layers' years come from
-#' `terra::time()` when it holds years or dates; otherwise give `years`. With a
-#' projected coordinate reference system the resolution comes from its linear
-#' unit (metres give 0.001 km per unit); a raster in longitude and latitude is
-#' refused, since edges need planar coordinates (project it first with
-#' `terra::project()`); one without a coordinate reference system has
-#' `resolution` km per unit (1 unless given).
+#' at its cell's centre, with that value in the time step of the layer; the
+#' numbers are those of that table without ids. Each layer is a time step, an
+#' all-`NA` layer included (a step without population). The layers' times come
+#' from `terra::time()`, of any kind (years, dates, date-times); otherwise, or
+#' to replace them, give `times`, one per layer. With a projected coordinate
+#' reference system the resolution comes from its linear unit (metres give
+#' 0.001 km per unit); a raster in longitude and latitude is analysed in
+#' degrees (see "Longitude and latitude"); one without a coordinate reference
+#' system has `resolution` km per unit.
+#'
+#' `range_edges()` reads a raster one layer at a time, twice (once to find the
+#' cells that have a value and, with `min_occupied_years`, those that pass
+#' cleaning; once for the edges), so its memory is bounded by about one layer,
+#' not by the whole stack: a GeoTIFF or NetCDF on disk larger than memory
+#' stays on disk.
 #'
 #' @param data MP files, what [read_mp()] returns, a data frame, a list of data
 #'   frames or a raster: see above.
@@ -91,8 +156,8 @@
 #' @param axis `"Y"` or `"X"`: the axis along which the edges are taken.
 #' @param threshold The share of a year's total population in each edge, above
 #'   0 and at most 1; `0.1` is a tenth.
-#' @param burn_in Number of leading years left out: the reference year is the
-#'   year at this position of the years (0 for the first year).
+#' @param burn_in Number of leading time steps left out: the reference step
+#'   is the step at this position (0 for the first step).
 #' @param min_occupied_years When above 0, patches are dropped first unless
 #'   their population is other than 0 in at least this many consecutive years.
 #' @param smoothing How the shift series are smoothed before they are reported:
@@ -100,7 +165,7 @@
 #'   with the factor 2 / (window + 1)) or `"smm"` (simple moving median). The
 #'   moving average and median have no row for the first (window - 1) / 2 and
 #'   the last window / 2 years of the shift series (both rounded down).
-#' @param window The smoothing window in years, at least 1; required with
+#' @param window The smoothing window in time steps, at least 1; required with
 #'   smoothing, and only then.
 #' @param on_error What an input that fails (missing, truncated, not an MP
 #'   file, no years to report) does: with `"stop"` (the default)
@@ -116,41 +181,51 @@
 #'   job) costs more than a small file, so chunks of tens or hundreds of small
 #'   files pay; smaller chunks balance uneven files and move the progress bar
 #'   sooner.
-#' @param resolution Kilometres per coordinate unit of a table, or of a raster
-#'   without a coordinate reference system: `NULL` (the default) for 1. An MP
-#'   file gives its own, and a raster's projection gives it.
+#' @param resolution Kilometres per coordinate unit of a table without `crs`,
+#'   or of a raster without a coordinate reference system: `NULL` (the
+#'   default) for 1. An MP file gives its own, and a raster's projection or a
+#'   table's `crs` gives it.
 #' @param y_grows `"north"` (the default) or `"south"`: which way the y of a
 #'   table or raster grows; see "Which way is north".
 #' @param columns Names of a data frame's columns where they differ from
-#'   `site`, `x`, `y`, `year` and `abundance`: a named character vector from
-#'   those roles to column names, such as `c(year = "time", abundance = "n")`.
+#'   `site`, `x`, `y`, `year` (or `time`), `abundance` and `area`: a named
+#'   character vector from those roles to column names, such as
+#'   `c(time = "date", abundance = "n")`.
 #' @param label What the `file` column shows: one string per input. `NULL`
 #'   (the default) shows the paths of files, the file that [read_mp()] read,
 #'   `"data"` for a data frame or raster, and for a list of data frames its
 #'   names, or `"data 1"`, `"data 2"` and so on.
-#' @param years For a raster: the year of each layer, whole numbers, when
-#'   `terra::time()` does not give them.
+#' @param times For a raster: the time of each layer (years, other numbers,
+#'   `Date` or `POSIXct` values), when `terra::time()` does not give them. For
+#'   a table whose time column holds labels: the time of each label, by name
+#'   (see "Time steps").
+#' @param crs For a table: what its coordinates are (see "Longitude and
+#'   latitude"); `NULL` (the default) for planar coordinates of `resolution`
+#'   kilometres per unit.
+#' @param values `"count"` (the default) or `"density"`: what a value of a
+#'   table or raster is (see "Values per area").
 #' @return A data frame of class `tundrel_edges` with, per input, one row per
-#'   reported year and edge, in year order, north (or west) first within a
-#'   year. Printing it shows the inputs, years and settings above its first
+#'   reported time step and edge, in time order, north (or west) first within
+#'   a step. Printing it shows the inputs, years and settings above its first
 #'   rows; [plot()][plot.tundrel_edges] draws it. Its attribute `settings`
 #'   holds the settings. Columns:
 #'   * `run`: the input's place in `data` (1 for the first), which tells runs
 #'     apart;
 #'   * `file`: the file as given, or the label (see `label`);
-#'   * `year`;
+#'   * `time`: the step's time, of the input's kind; `year`, where the steps
+#'     are years (see "Time steps");
 #'   * `edge`: a factor with the levels `north` and `south`, or `west` and
 #'     `east` with `axis = "X"`;
 #'   * `x`, `y`: the edge's centre in that year (in the coordinates of the
 #'     input; never smoothed);
 #'   * `shift_x`, `shift_y`: its shift since the reference year (coordinate
 #'     units; smoothed when asked);
-#'   * `shift_x_km`, `shift_y_km`: the shifts times the resolution, in
-#'     kilometres;
+#'   * `shift_x_km`, `shift_y_km`: the shifts in kilometres: times the
+#'     resolution, or on the ellipsoid in longitude and latitude;
 #'   * `shift_east_km`, `shift_north_km`: the same shifts with the sign of
 #'     their name: eastward > 0, northward > 0 (see "Which way is north").
 #'
-#'   A year in which an edge holds no population has `NaN` for that edge. The
+#'   A step in which an edge holds no population has `NaN` for that edge. The
 #'   section "The same numbers as the program" of [tundrel-package] says where
 #'   the numbers could differ from the program's in the last bits.
 #' @section Errors:
@@ -164,9 +239,11 @@
 #' GeoTIFF, an empty file) gives an error of class `tundrel_not_mp_error` that
 #' says it does not look like an MP file. Wrong arguments, a missing
 #' `start_year` or `data`, a data frame without one of its columns or with a
-#' column of the wrong type, and `years` that do not match the layers are
-#' refused in R, before any computation, with errors of class
-#' `tundrel_argument_error`. Every error of the package is of class
+#' column of the wrong type, times that are `NA` or repeat a layer's, `times`
+#' that do not match the layers or the labels, a `crs` that cannot be read,
+#' and densities without areas are refused in R, before any computation, with
+#' errors of class `tundrel_argument_error` that name the argument or column
+#' and the value. Every error of the package is of class
 #' `tundrel_error`.
 #' @section Many files:
 #' Several files, or the data frames of a list, run through the future
@@ -230,7 +307,8 @@
 range_edges <- function(data, start_year, axis = "Y", threshold = 0.1, burn_in = 0,
                         min_occupied_years = 0, smoothing = c("none", "sma", "exp", "smm"),
                         window = NULL, resolution = NULL, y_grows = c("north", "south"),
-                        columns = NULL, years = NULL, label = NULL,
+                        columns = NULL, times = NULL, crs = NULL,
+                        values = c("count", "density"), label = NULL,
                         on_error = c("stop", "warn"), chunk_size = NULL, ...) {
   check_missing_data(missing(data), "range_edges")
   UseMethod("range_edges")
@@ -241,24 +319,30 @@ range_edges <- function(data, start_year, axis = "Y", threshold = 0.1, burn_in =
 edges_method <- function(data, start_year, axis = "Y", threshold = 0.1, burn_in = 0,
                          min_occupied_years = 0, smoothing = c("none", "sma", "exp", "smm"),
                          window = NULL, resolution = NULL, y_grows = c("north", "south"),
-                         columns = NULL, years = NULL, label = NULL,
+                         columns = NULL, times = NULL, crs = NULL,
+                         values = c("count", "density"), label = NULL,
                          on_error = c("stop", "warn"), chunk_size = NULL, ...) {
   check_no_more(..., fun = "range_edges")
   settings <- edge_settings(axis, threshold, burn_in, min_occupied_years, smoothing, window)
   inputs <- analysis_inputs(data, list(
     start_year = if (!missing(start_year)) start_year, resolution = resolution,
-    y_grows = if (!missing(y_grows)) y_grows, columns = columns, years = years, label = label
+    y_grows = if (!missing(y_grows)) y_grows, columns = columns, times = times, crs = crs,
+    values = if (!missing(values)) values, label = label
   ), "range_edges")
   on_error <- check_on_error(on_error)
   chunk_size <- check_chunk_size(chunk_size)
+  empty_source <- list(label = character(0), time = list(kind = "years"), lonlat = FALSE,
+                       y_grows = "south")
   edges <- run_batch(inputs$sources, inputs$labels, edge_worker(settings),
-                     empty = edge_table(character(0), empty_edge_rows, settings$axis, "south"),
+                     empty = edge_table(empty_source, empty_edge_rows, settings$axis),
                      on_error, chunk_size)
   # Added once to the bound rows: each file's part binds faster without them.
   edges$shift_east_km <- -edges$shift_x_km
   edges$shift_north_km <- edges$shift_y_km
   new_result(edges, "tundrel_edges", c(
-    list(start_year = inputs$start_year, y_grows = inputs$y_grows),
+    list(start_year = inputs$start_year, y_grows = inputs$y_grows,
+         time_kind = inputs$time_kind, lonlat = inputs$lonlat,
+         values = check_values(if (!missing(values)) values)),
     settings
   ))
 }
@@ -302,13 +386,19 @@ edge_worker <- function(settings) {
 
 empty_edge_rows <- list(
   year = integer(0), edge = integer(0), x = double(0), y = double(0),
-  shift_x = double(0), shift_y = double(0), resolution = 1
+  shift_x = double(0), shift_y = double(0), resolution = 1, ref_x = double(2),
+  ref_y = double(2)
 )
 
 # The library takes y growing southward; for a table whose y grows northward it loads the
 # patches at -y, and the edge centres come back here in the table's own y. The shifts need
 # nothing: -(a) minus -(b) is b minus a, exactly, which is a move north when positive.
 edges_of_source <- function(source, settings) {
+  if (!is.null(source$raster)) {
+    rows <- raster_edge_rows(source$raster, source$steps, settings, source$resolution,
+                             source$y_grows, source$row_weights)
+    return(edge_table(source, rows, settings$axis))
+  }
   rows <- source_rows(source, function(file, start_year) {
     file_edges(file, start_year, settings$axis, settings$threshold, settings$burn_in,
                settings$min_occupied_years, settings$smoothing, settings$window)
@@ -316,35 +406,38 @@ edges_of_source <- function(source, settings) {
     table_edges(
       table$site, table$site_names, table$x, table$y, table$year, table$abundance,
       source$resolution, source$y_grows == "north", settings$axis, settings$threshold,
-      settings$burn_in, settings$min_occupied_years, settings$smoothing, settings$window
+      settings$burn_in, settings$min_occupied_years, settings$smoothing, settings$window,
+      table$steps, isTRUE(source$collection)
     )
   })
-  edge_table(source$label, rows, settings$axis,
-             if (is.null(source$y_grows)) "south" else source$y_grows)
+  edge_table(source, rows, settings$axis)
 }
 
 # The library's first edge is the one it gathers from the smallest coordinate: the north
 # on the Y axis (once y grows southward), the west on the X axis.
 edge_names <- function(axis) if (axis == "X") c("west", "east") else c("north", "south")
 
-edge_table <- function(label, rows, axis, y_grows) {
-  if (y_grows == "north") {
+edge_table <- function(source, rows, axis) {
+  if (identical(source$y_grows, "north")) {
     rows$y <- -rows$y
+    rows$ref_y <- -rows$ref_y
   }
-  shift_x_km <- rows$shift_x * rows$resolution
-  shift_y_km <- rows$shift_y * rows$resolution
+  km <- shift_km(rows, source$lonlat)
+  times <- step_times(rows$year, source$time)
   edge <- rows$edge
   attr(edge, "levels") <- edge_names(axis)
   class(edge) <- "factor"
-  new_data_frame(list(
-    file = rep(label, length(rows$year)),
-    year = rows$year,
-    edge = edge,
-    x = rows$x,
-    y = rows$y,
-    shift_x = rows$shift_x,
-    shift_y = rows$shift_y,
-    shift_x_km = shift_x_km,
-    shift_y_km = shift_y_km
+  new_data_frame(c(
+    list(file = rep(source$label, length(rows$year)), time = times$time),
+    if (!is.null(times$year)) list(year = times$year),
+    list(
+      edge = edge,
+      x = rows$x,
+      y = rows$y,
+      shift_x = rows$shift_x,
+      shift_y = rows$shift_y,
+      shift_x_km = km$x,
+      shift_y_km = km$y
+    )
   ))
 }

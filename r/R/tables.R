@@ -3,7 +3,7 @@
 # the rows into patches, refusing bad rows by number, and from there the analysis is the
 # one of MP files.
 
-table_roles <- c("site", "x", "y", "year", "abundance")
+table_roles <- c("site", "x", "y", "time", "year", "abundance", "area")
 
 # The column name of every role: the role's own name unless `columns` maps it.
 resolved_columns <- function(columns) {
@@ -17,31 +17,60 @@ resolved_columns <- function(columns) {
   roles <- names(columns)
   if (!is.character(columns) || anyNA(columns) || is.null(roles) ||
         !all(roles %in% table_roles) || anyDuplicated(roles)) {
-    argument_error("`columns` must map roles to column names, as c(year = \"time\"), each ",
-                   "role once and only \"site\", \"x\", \"y\", \"year\" and \"abundance\"; not ",
-                   describe(columns), ".")
+    argument_error("`columns` must map roles to column names, as c(time = \"date\"), each ",
+                   "role once and only \"site\", \"x\", \"y\", \"time\" (or \"year\"), ",
+                   "\"abundance\" and \"area\"; not ", describe(columns), ".")
+  }
+  if (all(c("time", "year") %in% roles)) {
+    argument_error("`columns` maps both \"time\" and \"year\": a table has one time column.")
   }
   names[roles] <- columns
+  attr(names, "mapped") <- roles
   names
+}
+
+# The column that holds the times: the one `columns` maps to "time" or "year", else
+# `year`, else `time` (a table with neither lacks `year`).
+time_role <- function(columns, data) {
+  mapped <- attr(columns, "mapped")
+  if ("time" %in% mapped) {
+    return("time")
+  }
+  if ("year" %in% mapped || !columns[["time"]] %in% names(data)) {
+    return("year")
+  }
+  if (columns[["year"]] %in% names(data)) "year" else "time"
 }
 
 # A data frame's columns by role, checked, with its label. Without a site column (unless
 # one was mapped) sites are places. Number columns stay as they are, integer or double, so
 # that the loader reads them without a copy; an integer column with NA becomes double,
-# because the loader would read R's integer NA as a number.
-table_input <- function(data, columns, label, name) {
+# because the loader would read R's integer NA as a number. The times become the steps
+# of the library (see time_column()).
+table_input <- function(data, columns, label, name, times = NULL) {
   if (!is.data.frame(data)) {
     argument_error(name, " must be a data frame, not ", describe(data), ".")
   }
-  lacking <- setdiff(columns[c("x", "y", "year", "abundance")], names(data))
+  time <- columns[[time_role(columns, data)]]
+  lacking <- setdiff(c(columns[c("x", "y")], time, columns[["abundance"]]), names(data))
   if (length(lacking) > 0) {
     argument_error(name, " lacks the column", if (length(lacking) > 1) "s", " ",
                    paste0("`", lacking, "`", collapse = ", "),
-                   ": every table needs x, y, year and abundance (`columns` maps other names).")
+                   ": every table needs x, y, a time (`year` or `time`) and abundance ",
+                   "(`columns` maps other names).")
   }
   input <- list(label = label)
-  for (role in c("x", "y", "year", "abundance")) {
+  for (role in c("x", "y", "abundance")) {
     input[[role]] <- number_column(data[[columns[[role]]]], columns[[role]], role, name)
+  }
+  steps <- time_column(data[[time]], time, name, times)
+  input$year <- steps$steps
+  input$time <- steps$time
+  if (columns[["area"]] %in% names(data)) {
+    input$area <- number_column(data[[columns[["area"]]]], columns[["area"]], "area", name)
+  } else if ("area" %in% attr(columns, "mapped")) {
+    argument_error(name, " lacks the column `", columns[["area"]], "` that `columns` names ",
+                   "for the area.")
   }
   if (columns[["site"]] %in% names(data)) {
     input$site <- site_column(data[[columns[["site"]]]], columns[["site"]], name)
@@ -50,7 +79,8 @@ table_input <- function(data, columns, label, name) {
                    "for the site.")
   }
   rows <- length(input$x)
-  if (!all(lengths(input[-1]) == rows)) {
+  present <- intersect(c("x", "y", "year", "abundance", "site", "area"), names(input))
+  if (!all(lengths(input[present]) == rows)) {
     argument_error(name, " has columns of different lengths.")
   }
   input
@@ -58,12 +88,7 @@ table_input <- function(data, columns, label, name) {
 
 number_column <- function(values, column, role, name) {
   if (!is.numeric(values) || !typeof(values) %in% c("integer", "double")) {
-    hint <- if (role == "year" && inherits(values, c("Date", "POSIXt"))) {
-      " (whole years: as.integer(format(date, \"%Y\")) gives them from dates)"
-    } else {
-      ""
-    }
-    argument_error(column_name(column, role, name), " must be numeric", hint, ", not ",
+    argument_error(column_name(column, role, name), " must be numeric, not ",
                    describe_column(values), ".")
   }
   if (is.integer(values) && first_na(values) > 0) {
@@ -122,5 +147,5 @@ table_args <- function(input) {
     site_names <- enc2utf8(site_names)
   }
   list(site = site, site_names = site_names, x = input$x, y = input$y, year = input$year,
-       abundance = input$abundance)
+       abundance = input$abundance, steps = input$steps)
 }

@@ -31,28 +31,29 @@
 #' head(population_centroids(table, columns = c(site = "name", abundance = "population"),
 #'                           y_grows = "south"))
 population_centroids <- function(data, start_year, weighted = TRUE, resolution = NULL,
-                                 y_grows = c("north", "south"), columns = NULL, years = NULL,
-                                 label = NULL, on_error = c("stop", "warn"), chunk_size = NULL,
-                                 ...) {
+                                 y_grows = c("north", "south"), columns = NULL, times = NULL,
+                                 crs = NULL, values = c("count", "density"), label = NULL,
+                                 on_error = c("stop", "warn"), chunk_size = NULL, ...) {
   check_missing_data(missing(data), "population_centroids")
   UseMethod("population_centroids")
 }
 
 centroids_method <- function(data, start_year, weighted = TRUE, resolution = NULL,
-                             y_grows = c("north", "south"), columns = NULL, years = NULL,
-                             label = NULL, on_error = c("stop", "warn"), chunk_size = NULL,
-                             ...) {
+                             y_grows = c("north", "south"), columns = NULL, times = NULL,
+                             crs = NULL, values = c("count", "density"), label = NULL,
+                             on_error = c("stop", "warn"), chunk_size = NULL, ...) {
   check_no_more(..., fun = "population_centroids")
   weighted <- check_flag(weighted, "weighted")
   inputs <- analysis_inputs(data, list(
     start_year = if (!missing(start_year)) start_year, resolution = resolution,
-    y_grows = if (!missing(y_grows)) y_grows, columns = columns, years = years, label = label
+    y_grows = if (!missing(y_grows)) y_grows, columns = columns, times = times, crs = crs,
+    values = if (!missing(values)) values, label = label
   ), "population_centroids")
   result <- run_batch(inputs$sources, inputs$labels, centroid_worker(weighted),
                       empty_centroids, check_on_error(on_error), check_chunk_size(chunk_size))
   new_result(result, "tundrel_centroids", list(
     start_year = inputs$start_year, y_grows = inputs$y_grows,
-    weighted = weighted
+    weighted = weighted, time_kind = inputs$time_kind, lonlat = inputs$lonlat
   ))
 }
 
@@ -93,14 +94,24 @@ centroid_worker <- function(weighted) {
       file_centroids(file, start_year, weighted)
     }, function(table, source) {
       table_centroids(table$site, table$site_names, table$x, table$y, table$year,
-                      table$abundance, source$resolution, weighted)
+                      table$abundance, source$resolution, weighted, table$steps)
     })
-    new_data_frame(c(list(file = rep(source$label, length(rows$year))), rows))
+    timed_rows(source, rows, rows[c("x", "y")])
   }
 }
 
+# A result's rows for one source: `file`, the time columns of its steps, then `columns`.
+timed_rows <- function(source, rows, columns) {
+  times <- step_times(rows$year, source$time)
+  new_data_frame(c(
+    list(file = rep(source$label, length(rows$year)), time = times$time),
+    if (!is.null(times$year)) list(year = times$year),
+    columns
+  ))
+}
+
 empty_centroids <- new_data_frame(list(
-  file = character(0), year = integer(0), x = double(0), y = double(0)
+  file = character(0), time = integer(0), year = integer(0), x = double(0), y = double(0)
 ))
 
 #' Minimum convex polygon areas per year
@@ -131,23 +142,31 @@ empty_centroids <- new_data_frame(list(
 #' areas <- mcp_areas(valley, 1990)
 #' areas
 #' plot(areas)
-mcp_areas <- function(data, start_year, resolution = NULL, columns = NULL, years = NULL,
-                      label = NULL, on_error = c("stop", "warn"), chunk_size = NULL, ...) {
+mcp_areas <- function(data, start_year, resolution = NULL, columns = NULL, times = NULL,
+                      crs = NULL, label = NULL, on_error = c("stop", "warn"), chunk_size = NULL,
+                      ...) {
   check_missing_data(missing(data), "mcp_areas")
   UseMethod("mcp_areas")
 }
 
-areas_method <- function(data, start_year, resolution = NULL, columns = NULL, years = NULL,
-                         label = NULL, on_error = c("stop", "warn"), chunk_size = NULL, ...) {
+areas_method <- function(data, start_year, resolution = NULL, columns = NULL, times = NULL,
+                         crs = NULL, label = NULL, on_error = c("stop", "warn"),
+                         chunk_size = NULL, ...) {
   check_no_more(..., fun = "mcp_areas")
   inputs <- analysis_inputs(data, list(
     start_year = if (!missing(start_year)) start_year, resolution = resolution,
-    columns = columns, years = years, label = label
+    columns = columns, times = times, crs = crs, label = label
   ), "mcp_areas")
+  if (isTRUE(inputs$lonlat)) {
+    argument_error("mcp_areas() needs planar coordinates: the polygon of longitudes and ",
+                   "latitudes has no area in square kilometres. Project the data first (for ",
+                   "example with terra::project() or sf::st_transform() to an equal-area ",
+                   "projection such as \"EPSG:3035\" or \"EPSG:6933\").")
+  }
   result <- run_batch(inputs$sources, inputs$labels, mcp_area_worker, empty_mcp_areas,
                       check_on_error(on_error), check_chunk_size(chunk_size))
   new_result(result, "tundrel_areas", list(
-    start_year = inputs$start_year
+    start_year = inputs$start_year, time_kind = inputs$time_kind
   ))
 }
 
@@ -184,18 +203,14 @@ mcp_areas.default <- areas_method
 mcp_area_worker <- function(source) {
   rows <- source_rows(source, file_mcp_areas, function(table, source) {
     table_mcp_areas(table$site, table$site_names, table$x, table$y, table$year,
-                    table$abundance, source$resolution)
+                    table$abundance, source$resolution, table$steps)
   })
-  new_data_frame(list(
-    file = rep(source$label, length(rows$year)),
-    year = rows$year,
-    area = rows$area,
-    area_km2 = rows$area * rows$resolution^2
-  ))
+  timed_rows(source, rows, list(area = rows$area, area_km2 = rows$area * rows$resolution^2))
 }
 
 empty_mcp_areas <- new_data_frame(list(
-  file = character(0), year = integer(0), area = double(0), area_km2 = double(0)
+  file = character(0), time = integer(0), year = integer(0), area = double(0),
+  area_km2 = double(0)
 ))
 
 #' Run the Tundrel program in R

@@ -59,8 +59,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // table_edges
-SEXP table_edges(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, double resolution, bool y_north, std::string axis, double threshold, int burn_in, int min_occupied_years, std::string smoothing, int window);
-RcppExport SEXP _tundrel_table_edges(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP resolutionSEXP, SEXP y_northSEXP, SEXP axisSEXP, SEXP thresholdSEXP, SEXP burn_inSEXP, SEXP min_occupied_yearsSEXP, SEXP smoothingSEXP, SEXP windowSEXP) {
+SEXP table_edges(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, double resolution, bool y_north, std::string axis, double threshold, int burn_in, int min_occupied_years, std::string smoothing, int window, SEXP steps, bool mp_year_bounds);
+RcppExport SEXP _tundrel_table_edges(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP resolutionSEXP, SEXP y_northSEXP, SEXP axisSEXP, SEXP thresholdSEXP, SEXP burn_inSEXP, SEXP min_occupied_yearsSEXP, SEXP smoothingSEXP, SEXP windowSEXP, SEXP stepsSEXP, SEXP mp_year_boundsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< SEXP >::type site(siteSEXP);
@@ -77,7 +77,9 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< int >::type min_occupied_years(min_occupied_yearsSEXP);
     Rcpp::traits::input_parameter< std::string >::type smoothing(smoothingSEXP);
     Rcpp::traits::input_parameter< int >::type window(windowSEXP);
-    rcpp_result_gen = Rcpp::wrap(table_edges(site, site_names, x, y, year, abundance, resolution, y_north, axis, threshold, burn_in, min_occupied_years, smoothing, window));
+    Rcpp::traits::input_parameter< SEXP >::type steps(stepsSEXP);
+    Rcpp::traits::input_parameter< bool >::type mp_year_bounds(mp_year_boundsSEXP);
+    rcpp_result_gen = Rcpp::wrap(table_edges(site, site_names, x, y, year, abundance, resolution, y_north, axis, threshold, burn_in, min_occupied_years, smoothing, window, steps, mp_year_bounds));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -94,8 +96,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // table_centroids
-SEXP table_centroids(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, double resolution, bool weighted);
-RcppExport SEXP _tundrel_table_centroids(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP resolutionSEXP, SEXP weightedSEXP) {
+SEXP table_centroids(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, double resolution, bool weighted, SEXP steps);
+RcppExport SEXP _tundrel_table_centroids(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP resolutionSEXP, SEXP weightedSEXP, SEXP stepsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< SEXP >::type site(siteSEXP);
@@ -106,7 +108,8 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< SEXP >::type abundance(abundanceSEXP);
     Rcpp::traits::input_parameter< double >::type resolution(resolutionSEXP);
     Rcpp::traits::input_parameter< bool >::type weighted(weightedSEXP);
-    rcpp_result_gen = Rcpp::wrap(table_centroids(site, site_names, x, y, year, abundance, resolution, weighted));
+    Rcpp::traits::input_parameter< SEXP >::type steps(stepsSEXP);
+    rcpp_result_gen = Rcpp::wrap(table_centroids(site, site_names, x, y, year, abundance, resolution, weighted, steps));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -122,8 +125,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // table_mcp_areas
-SEXP table_mcp_areas(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, double resolution);
-RcppExport SEXP _tundrel_table_mcp_areas(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP resolutionSEXP) {
+SEXP table_mcp_areas(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, double resolution, SEXP steps);
+RcppExport SEXP _tundrel_table_mcp_areas(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP resolutionSEXP, SEXP stepsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::traits::input_parameter< SEXP >::type site(siteSEXP);
@@ -133,7 +136,29 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< SEXP >::type year(yearSEXP);
     Rcpp::traits::input_parameter< SEXP >::type abundance(abundanceSEXP);
     Rcpp::traits::input_parameter< double >::type resolution(resolutionSEXP);
-    rcpp_result_gen = Rcpp::wrap(table_mcp_areas(site, site_names, x, y, year, abundance, resolution));
+    Rcpp::traits::input_parameter< SEXP >::type steps(stepsSEXP);
+    rcpp_result_gen = Rcpp::wrap(table_mcp_areas(site, site_names, x, y, year, abundance, resolution, steps));
+    return rcpp_result_gen;
+END_RCPP
+}
+// meridian_arc_km
+Rcpp::NumericVector meridian_arc_km(Rcpp::NumericVector from, Rcpp::NumericVector to);
+RcppExport SEXP _tundrel_meridian_arc_km(SEXP fromSEXP, SEXP toSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type from(fromSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type to(toSEXP);
+    rcpp_result_gen = Rcpp::wrap(meridian_arc_km(from, to));
+    return rcpp_result_gen;
+END_RCPP
+}
+// parallel_km_per_degree
+Rcpp::NumericVector parallel_km_per_degree(Rcpp::NumericVector latitude);
+RcppExport SEXP _tundrel_parallel_km_per_degree(SEXP latitudeSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type latitude(latitudeSEXP);
+    rcpp_result_gen = Rcpp::wrap(parallel_km_per_degree(latitude));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -151,11 +176,13 @@ static const R_CallMethodDef CallEntries[] = {
     {"_tundrel_mp_tables", (DL_FUNC) &_tundrel_mp_tables, 2},
     {"_tundrel_first_na", (DL_FUNC) &_tundrel_first_na, 1},
     {"_tundrel_file_edges", (DL_FUNC) &_tundrel_file_edges, 8},
-    {"_tundrel_table_edges", (DL_FUNC) &_tundrel_table_edges, 14},
+    {"_tundrel_table_edges", (DL_FUNC) &_tundrel_table_edges, 16},
     {"_tundrel_file_centroids", (DL_FUNC) &_tundrel_file_centroids, 3},
-    {"_tundrel_table_centroids", (DL_FUNC) &_tundrel_table_centroids, 8},
+    {"_tundrel_table_centroids", (DL_FUNC) &_tundrel_table_centroids, 9},
     {"_tundrel_file_mcp_areas", (DL_FUNC) &_tundrel_file_mcp_areas, 2},
-    {"_tundrel_table_mcp_areas", (DL_FUNC) &_tundrel_table_mcp_areas, 7},
+    {"_tundrel_table_mcp_areas", (DL_FUNC) &_tundrel_table_mcp_areas, 8},
+    {"_tundrel_meridian_arc_km", (DL_FUNC) &_tundrel_meridian_arc_km, 2},
+    {"_tundrel_parallel_km_per_degree", (DL_FUNC) &_tundrel_parallel_km_per_degree, 1},
     {"_tundrel_settle_heap", (DL_FUNC) &_tundrel_settle_heap, 0},
     {NULL, NULL, 0}
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/geometry/Geodesy.hpp>
 #include <tundrel/model/TCentroids.hpp>
 #include <tundrel/model/TPatches.hpp>
 #include <tundrel/model/TundrelError.hpp>
@@ -47,7 +48,7 @@ std::unique_ptr<TPatches> LoadFile(const std::string& file, int startYear) {
 // whole-number ids (`siteNames` NULL), or R's codes into `siteNames`, which count from 1
 // (a factor's, match()'s): a name that no R string can be (R's strings hold no NUL byte)
 // takes position 0, so that they index the names without a shifted copy.
-std::unique_ptr<TPatches> LoadTable(SEXP site, SEXP siteNames, SEXP x, SEXP y, SEXP year,
+std::unique_ptr<TPatches> LoadSites(SEXP site, SEXP siteNames, SEXP x, SEXP y, SEXP year,
                                     SEXP abundance, double resolution, bool yNorth) {
   TTableLoader::YGrows yGrows =
       yNorth ? TTableLoader::YGrows::kNorthward : TTableLoader::YGrows::kSouthward;
@@ -64,6 +65,21 @@ std::unique_ptr<TPatches> LoadTable(SEXP site, SEXP siteNames, SEXP x, SEXP y, S
   names.insert(names.begin(), std::string(1, '\0'));
   return std::unique_ptr<TPatches>(TTableLoader::LoadTable(
       names, codes, Column(x), Column(y), Column(year), Column(abundance), resolution, yGrows));
+}
+
+// The table's patches; `steps`, when not NULL, are time steps of the table even where no
+// site has a value (a raster's empty layer).
+std::unique_ptr<TPatches> LoadTable(SEXP site, SEXP siteNames, SEXP x, SEXP y, SEXP year,
+                                    SEXP abundance, double resolution, bool yNorth, SEXP steps) {
+  std::unique_ptr<TPatches> patches =
+      LoadSites(site, siteNames, x, y, year, abundance, resolution, yNorth);
+  if (!Rf_isNull(steps)) {
+    std::vector<long> declared = Rcpp::as<std::vector<long>>(steps);
+    declared.insert(declared.end(), patches->GetTimeSteps().begin(),
+                    patches->GetTimeSteps().end());
+    patches->SetTimeSteps(std::move(declared));
+  }
+  return patches;
 }
 
 // R has checked the name: "none" or one of the program's smoothing types.
@@ -215,10 +231,14 @@ SEXP file_edges(std::string file, int start_year, std::string axis, double thres
 // [[Rcpp::export(rng = false)]]
 SEXP table_edges(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance,
                  double resolution, bool y_north, std::string axis, double threshold, int burn_in,
-                 int min_occupied_years, std::string smoothing, int window) {
+                 int min_occupied_years, std::string smoothing, int window, SEXP steps,
+                 bool mp_year_bounds) {
   return Guarded([&]() -> SEXP {
-    return EdgeRows(EdgeSettings(axis, threshold, burn_in, min_occupied_years, smoothing, window),
-                    LoadTable(site, site_names, x, y, year, abundance, resolution, y_north));
+    RunSettings settings =
+        EdgeSettings(axis, threshold, burn_in, min_occupied_years, smoothing, window);
+    settings.mpYearBounds = mp_year_bounds;
+    return EdgeRows(settings,
+                    LoadTable(site, site_names, x, y, year, abundance, resolution, y_north, steps));
   });
 }
 
@@ -230,10 +250,10 @@ SEXP file_centroids(std::string file, int start_year, bool weighted) {
 // The toolkit takes y as it is: neither a centroid nor an area depends on where north is.
 // [[Rcpp::export(rng = false)]]
 SEXP table_centroids(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance,
-                     double resolution, bool weighted) {
+                     double resolution, bool weighted, SEXP steps) {
   return Guarded([&]() -> SEXP {
-    return CentroidRows(LoadTable(site, site_names, x, y, year, abundance, resolution, false),
-                        weighted);
+    return CentroidRows(
+        LoadTable(site, site_names, x, y, year, abundance, resolution, false, steps), weighted);
   });
 }
 
@@ -244,10 +264,28 @@ SEXP file_mcp_areas(std::string file, int start_year) {
 
 // [[Rcpp::export(rng = false)]]
 SEXP table_mcp_areas(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance,
-                     double resolution) {
+                     double resolution, SEXP steps) {
   return Guarded([&]() -> SEXP {
-    return AreaRows(LoadTable(site, site_names, x, y, year, abundance, resolution, false));
+    return AreaRows(LoadTable(site, site_names, x, y, year, abundance, resolution, false, steps));
   });
+}
+
+// Lengths on the WGS84 ellipsoid for shifts in longitude and latitude, element by element
+// (R recycles neither: the R side gives vectors of one length).
+// [[Rcpp::export(rng = false)]]
+Rcpp::NumericVector meridian_arc_km(Rcpp::NumericVector from, Rcpp::NumericVector to) {
+  Rcpp::NumericVector km(from.size());
+  for (R_xlen_t i = 0; i < from.size(); ++i)
+    km[i] = Geodesy::MeridianArcKm(from[i], to[i]);
+  return km;
+}
+
+// [[Rcpp::export(rng = false)]]
+Rcpp::NumericVector parallel_km_per_degree(Rcpp::NumericVector latitude) {
+  Rcpp::NumericVector km(latitude.size());
+  for (R_xlen_t i = 0; i < latitude.size(); ++i)
+    km[i] = Geodesy::ParallelKmPerDegree(latitude[i]);
+  return km;
 }
 
 // A new process hands freed heap memory back to the system as soon as 128 KiB of it lie

@@ -25,3 +25,9 @@ northern_x <- function(table, y_grows = "south") {
   edges <- range_edges(table, threshold = 0.5, y_grows = y_grows)
   edges$x[edges$edge == "north"]
 }
+
+# Hand-worked tables have small planar coordinates, which could be degrees: the warning
+# that says so is not what these tests look at.
+planar <- function(code) {
+  withCallingHandlers(code, tundrel_coordinates_warning = function(w) invokeRestart("muffleWarning"))
+}

@@ -29,11 +29,11 @@ test_that("library errors carry the program's message and leave R running", {
   expect_identical(nrow(range_edges(example_file(), 1990)), 60L)
 })
 
-test_that("years beyond the analysis' limit are refused, not computed", {
-  expect_match(error_of(population_centroids(example_file(), -30000000), "tundrel_error"),
-               "^Too many years to report")
+test_that("the program's report keeps its year bounds; other analyses take the years held", {
   expect_match(error_of(range_edges(example_file(), -30000000), "tundrel_error"),
                "^Too many years to report")
+  track <- population_centroids(example_file(), -30000000)
+  expect_identical(range(track$year), c(-30000000L, -29999971L))
 })
 
 test_that("bad arguments are refused in R with a message naming them", {

@@ -27,6 +27,7 @@ test_that("the y label gives the unit: km only when the resolution is not 1", {
 })
 
 test_that("every result plots: centroids as a track with north up, areas, rates", {
+  planar({
   valley <- example_file()
   track <- population_centroids(c(valley, valley), 1990)
   path <- tempfile(fileext = ".png")
@@ -48,6 +49,7 @@ test_that("every result plots: centroids as a track with north up, areas, rates"
   usr <- graphics::par("usr")
   grDevices::dev.off()
   expect_lt(usr[3], usr[4])
+  })
 })
 
 test_that("every result prints a header of its inputs, years and settings, no paths", {

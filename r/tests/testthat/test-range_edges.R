@@ -40,8 +40,9 @@ test_that("range_edges gives the program's report on generated files", {
 
 test_that("range_edges gives one row per reported year and edge, north first", {
   edges <- range_edges(example_file(), 1990, burn_in = 5, smoothing = "smm", window = 3)
-  expect_named(edges, c("run", "file", "year", "edge", "x", "y", "shift_x", "shift_y",
+  expect_named(edges, c("run", "file", "time", "year", "edge", "x", "y", "shift_x", "shift_y",
                         "shift_x_km", "shift_y_km", "shift_east_km", "shift_north_km"))
+  expect_identical(edges$time, edges$year)
   # Shifts from 1995; the median of three has no row for the first and last of them.
   expect_identical(edges$year, rep(1996:2018, each = 2))
   expect_identical(levels(edges$edge), c("north", "south"))

@@ -56,18 +56,19 @@ test_that("a raster gives the edges of its table, in either orientation", {
   expect_same_rows(north$shift_y_km, north$shift_y * 0.001)
 })
 
-test_that("years come from the layers' times or from `years`", {
+test_that("times come from the layers' times of any kind, or from `times`", {
   values <- grid_values(2)
   raster <- grid_raster(values)
   expected <- range_edges(grid_table(values), resolution = 0.001, label = "grid")
-  terra::time(raster) <- as.Date(sprintf("%d-07-01", values$years))
-  expect_same_rows(range_edges(raster, label = "grid"), expected)
-  terra::time(raster, tstep = "yearmonths") <- as.Date(sprintf("%d-03-01", values$years))
-  expect_same_rows(range_edges(raster, label = "grid"), expected)
-  terra::time(raster) <- values$years - 2000 # numbers of no declared kind: not years
-  expect_error(range_edges(raster), "`years` is required: the raster's times are not years or dates (their step is \"raw\")",
-               fixed = TRUE, class = "tundrel_argument_error")
-  expect_same_rows(range_edges(raster, years = values$years, label = "grid"), expected)
+  without_time <- function(edges) edges[!names(edges) %in% c("time", "year")]
+  dates <- as.Date(sprintf("%d-07-01", values$years))
+  terra::time(raster) <- dates
+  by_date <- range_edges(raster, label = "grid")
+  expect_same_rows(without_time(by_date), without_time(expected))
+  expect_identical(unique(by_date$time), dates)
+  terra::time(raster) <- values$years - 2000 # plain numbers: steps of their own
+  expect_same_rows(without_time(range_edges(raster, label = "grid")), without_time(expected))
+  expect_same_rows(range_edges(raster, times = values$years, label = "grid"), expected)
 })
 
 test_that("the resolution comes from the coordinate reference system's unit", {
@@ -75,25 +76,24 @@ test_that("the resolution comes from the coordinate reference system's unit", {
   years <- values$years
   table <- grid_table(values)
   feet <- grid_raster(values, crs = "+proj=utm +zone=33 +datum=WGS84 +units=ft")
-  expect_same_rows(range_edges(feet, years = years), range_edges(table, resolution = 0.3048 / 1000))
+  expect_same_rows(range_edges(feet, times = years), range_edges(table, resolution = 0.3048 / 1000))
   local <- grid_raster(values, crs = "")
-  expect_same_rows(range_edges(local, years = years), range_edges(table))
-  expect_same_rows(range_edges(local, years = years, resolution = 2),
+  expect_same_rows(range_edges(local, times = years, resolution = 2),
                    range_edges(table, resolution = 2))
 })
 
-test_that("bad rasters and years are refused in R", {
+test_that("bad rasters and times are refused in R", {
   values <- grid_values(4)
   raster <- grid_raster(values)
   years <- values$years
   cases <- list(
-    list(quote(range_edges(raster)), "`years` is required: the raster's layers have no time."),
-    list(quote(range_edges(raster, years = years[-1])), "`years` must be one whole year per layer of the raster (8), not an integer vector of length 7."),
-    list(quote(range_edges(raster, years = years + 0.5)), "`years` must be one whole year per layer"),
-    list(quote(range_edges(raster, years = rep(2001:2004, 2))), "The raster's layers must be one per year, but two are in 2001."),
-    list(quote(range_edges(raster, years = years, resolution = 1)), "`resolution` comes from the raster's coordinate reference system"),
-    list(quote(range_edges(terra::rast(nrows = 6, ncols = 5, nlyrs = 8), years = years)), "The raster is in longitude and latitude, but edges need planar coordinates: project it first"),
-    list(quote(range_edges(raster, years = years, columns = c(x = "x"))), "With a raster, range_edges() takes no `columns`")
+    list(quote(range_edges(raster)), "`times` is required: the raster's layers have no time."),
+    list(quote(range_edges(raster, times = years[-1])), "`times` must give one time per layer of the raster (8), not an integer vector of length 7."),
+    list(quote(range_edges(raster, times = as.character(years))), "`times` must be numbers (years), dates or date-times, one per layer"),
+    list(quote(range_edges(raster, times = rep(2001:2004, 2))), "The raster's layers must each be one time step, but layers 1 and 5 are both at 2001 (`times`)."),
+    list(quote(range_edges(raster, times = years, resolution = 1)), "`resolution` comes from the raster's coordinate reference system"),
+    list(quote(range_edges(raster, times = years, y_grows = "south", crs = "EPSG:4326")), "With a raster, range_edges() takes no `crs`"),
+    list(quote(range_edges(raster, times = years, columns = c(x = "x"))), "With a raster, range_edges() takes no `columns`")
   )
   for (case in cases) {
     expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, class = "tundrel_argument_error")

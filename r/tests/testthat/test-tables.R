@@ -48,6 +48,7 @@ test_that("rows in any order and sites of any kind give the same table", {
 })
 
 test_that("sites are named as documented, which decides ties at an edge's boundary", {
+  planar({
   # Each site list in the order of the places (0, 2), (9, 2), (0, 1).
   cases <- list(
     list(site = c("A", "B", "C"), x = 3),
@@ -66,9 +67,11 @@ test_that("sites are named as documented, which decides ties at an edge's bounda
   # In map coordinates the north is the largest y: the same places mirrored are named
   # alike, and are the same sites.
   expect_same_rows(northern_x(transform(tied_sites, y = -y), y_grows = "north"), 0)
+  })
 })
 
-test_that("a row sets a year; NA or no row is no value; the years run without gaps", {
+test_that("a row sets a year; NA is a step without a value; no row is no step", {
+  planar({
   # Weighted centroids by hand: 2000: (0 * 1 + 10 * 3) / 4; 2001: nothing; 2002: A's 3 and
   # B's negative -1 give (0 * 3 + 10 * -1) / 2.
   table <- data.frame(
@@ -81,8 +84,10 @@ test_that("a row sets a year; NA or no row is no value; the years run without ga
   expect_same_rows(weighted$year, 2000:2002)
   expect_same_rows(weighted$x, c(7.5, NaN, -5))
   expect_same_rows(unique(weighted$file), "data")
+  # Without the NA row, 2001 is not a time step of the table at all.
   expect_identical(rows_of(population_centroids(table[-3, ], label = "run")),
-                   transform(rows_of(weighted), file = "run"))
+                   transform(rows_of(weighted), file = "run")[-2, ], ignore_attr = "row.names")
+  })
 })
 
 test_that("centroids and areas of a file's table are the file's", {
@@ -124,6 +129,7 @@ test_that("a list of tables works as a vector of files", {
 })
 
 test_that("bad rows give the library's error naming the first of them", {
+  planar({
   table <- data.frame(site = c("A", "B", "A", "A"), x = c(1, 2, 1, 1), y = c(3, 4, 3, 3),
                       year = c(2000L, 2000L, 2001L, 2002L), abundance = 1)
   cases <- list(
@@ -133,9 +139,8 @@ test_that("bad rows give the library's error naming the first of them", {
          message = "Table row 4: site \"A\" has year 2000 already in row 1"),
     list(column = "x", row = 2, value = NA, message = "Table row 2: x is NaN, not a finite number"),
     list(column = "y", row = 2, value = Inf, message = "Table row 2: y is inf, not a finite number"),
-    list(column = "year", row = 3, value = NA, message = "Table row 3: year is NaN, not a finite number"),
-    list(column = "year", row = 3, value = 2000.5,
-         message = "Table row 3: year 2000.5 is not a whole number")
+    list(column = "abundance", row = 3, value = -Inf,
+         message = "Table row 3: abundance is -inf, not a finite number")
   )
   for (case in cases) {
     bad <- table
@@ -149,14 +154,19 @@ test_that("bad rows give the library's error naming the first of them", {
                    "Table row 2: site \"1 (5, 1)\" has year 1999 already in row 1")
   expect_same_rows(error_of(range_edges(table[0, ]), "tundrel_error"),
                    error_of(range_edges(table[0, -1]), "tundrel_error"))
+  })
 })
 
 test_that("bad arguments are refused in R before any table is read", {
+  planar({
   table <- data.frame(site = "A", x = 1, y = 2, year = 2000L, abundance = 3)
   cases <- list(
     list(quote(range_edges(42)), "`data` must be paths of MP files, what read_mp() returns, a data frame, a list of data frames or a terra SpatRaster, not 42."),
     list(quote(range_edges(NULL)), "not NULL."),
-    list(quote(range_edges(table[-4])), "`data` lacks the column `year`: every table needs x, y, year and abundance"),
+    list(quote(range_edges(table[-4])), "`data` lacks the column `year`: every table needs x, y, a time (`year` or `time`) and abundance"),
+    list(quote(range_edges(transform(table, year = NA_integer_))), "Column `year` of `data` is NA in row 1: every row needs its time."),
+    list(quote(range_edges(transform(table, year = TRUE))), "Column `year` of `data` must hold years, other numbers, dates (Date), date-times (POSIXct) or labels, not a logical vector."),
+    list(quote(range_edges(table, columns = c(time = "year", year = "year"))), "`columns` maps both \"time\" and \"year\""),
     list(quote(range_edges(table[c("x", "site")])), "lacks the columns `y`, `year`, `abundance`"),
     list(quote(range_edges(table, columns = c(year = "time"))), "`data` lacks the column `time`"),
     list(quote(range_edges(table, columns = c(site = "id"))), "`data` lacks the column `id` that `columns` names for the site."),
@@ -167,7 +177,6 @@ test_that("bad arguments are refused in R before any table is read", {
          "`data` has columns of different lengths."),
     list(quote(range_edges(transform(table, x = "1"))), "Column `x` of `data` must be numeric, not a character vector."),
     list(quote(range_edges(transform(table, abundance = factor(3)))), "Column `abundance` of `data` must be numeric, not a factor."),
-    list(quote(range_edges(transform(table, year = as.Date("2000-06-01")))), "as.integer(format(date, \"%Y\")) gives them from dates), not a Date."),
     list(quote(range_edges(transform(table, site = TRUE))), "Column `site` of `data` must hold text, a factor or whole numbers, not a logical vector."),
     list(quote(range_edges(transform(table, site = 1.5))), "must hold text, a factor or whole numbers, not a double vector."),
     list(quote(range_edges(transform(table, site = NA_character_))), "Column `site` of `data` is NA in row 1"),
@@ -191,4 +200,5 @@ test_that("bad arguments are refused in R before any table is read", {
   for (case in cases) {
     expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, class = "tundrel_argument_error")
   }
+  })
 })
