@@ -81,9 +81,7 @@ smoothing_types <- c("none", "sma", "exp", "smm")
 
 # The settings of an edge analysis, checked once for any number of files.
 edge_settings <- function(axis, threshold, burn_in, min_occupied_years, smoothing, window) {
-  if (!is.character(axis) || length(axis) != 1 || !axis %in% c("X", "Y")) {
-    argument_error("`axis` must be \"X\" or \"Y\", not ", describe(axis), ".")
-  }
+  axis <- read_axis(axis)
   if (!is_single_number(threshold) || threshold <= 0 || threshold > 1) {
     argument_error("`threshold` must be a number above 0 and at most 1 (the share of a ",
                    "year's population in each edge), not ", describe(threshold), ".")
@@ -108,7 +106,10 @@ edge_settings <- function(axis, threshold, burn_in, min_occupied_years, smoothin
     window <- check_whole(window, "window", 1)
   }
   list(
-    axis = axis,
+    axis = axis$axis,
+    axis_kind = axis$kind,
+    axis_column = axis$column,
+    bearing = axis$bearing,
     threshold = as.double(threshold),
     burn_in = check_whole(burn_in, "burn_in", 0),
     min_occupied_years = check_whole(min_occupied_years, "min_occupied_years", 0),

@@ -47,7 +47,7 @@ refusal_hints <- c(
 analysis_inputs <- function(data, given, fun) {
   kind <- input_kind(data)
   given <- Filter(Negate(is.null), given)
-  refused <- setdiff(names(given), kind_arguments[[kind]])
+  refused <- setdiff(names(given), c(kind_arguments[[kind]], "axis_column"))
   if (length(refused) > 0) {
     argument_error("With ", kind_names[[kind]], ", ", fun, "() takes no `", refused[1], "`: ",
                    refusal_hints[[refused[1]]], ".")
@@ -125,6 +125,9 @@ table_source <- function(data, given, name, label = NULL) {
   }
   values <- check_values(given$values)
   input <- table_input(data, resolved_columns(given$columns), label, name, given$times)
+  if (!is.null(given$axis_column)) {
+    input <- with_axis_column(input, data, given$axis_column, name)
+  }
   coordinates <- table_coordinates(given$crs, given$resolution, input$x, input$y, name)
   y_grows <- coordinate_y_grows(given$y_grows, coordinates)
   if (values == "density") {
@@ -132,6 +135,26 @@ table_source <- function(data, given, name, label = NULL) {
   }
   c(input, list(resolution = if (coordinates$lonlat) 1 else coordinates$km,
                 lonlat = coordinates$lonlat, y_grows = y_grows))
+}
+
+# A table whose axis is one of its columns: its values, and, without site ids, sites
+# coded by place, since the axis takes the place of y.
+with_axis_column <- function(input, data, column, name) {
+  if (!column %in% names(data)) {
+    argument_error("`axis` names the column `", column, "`, which ", name, " lacks.")
+  }
+  values <- number_column(data[[column]], column, "axis", name)
+  missing <- first_na(values)
+  if (missing > 0) {
+    argument_error(column_name(column, "axis", name), " is NA in row ", missing, ": every ",
+                   "row needs its place on the axis.")
+  }
+  input$axis_values <- as.double(values)
+  if (is.null(input$site)) {
+    place <- complex(real = input$x, imaginary = input$y)
+    input$site <- match(place, unique(place))
+  }
+  input
 }
 
 # In longitude and latitude y is the latitude, which grows north.

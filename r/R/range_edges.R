@@ -324,21 +324,21 @@ edges_method <- function(data, start_year, axis = "Y", threshold = 0.1, burn_in 
                          on_error = c("stop", "warn"), chunk_size = NULL, ...) {
   check_no_more(..., fun = "range_edges")
   settings <- edge_settings(axis, threshold, burn_in, min_occupied_years, smoothing, window)
+  check_axis_input(settings, input_kind(data))
   inputs <- analysis_inputs(data, list(
     start_year = if (!missing(start_year)) start_year, resolution = resolution,
     y_grows = if (!missing(y_grows)) y_grows, columns = columns, times = times, crs = crs,
-    values = if (!missing(values)) values, label = label
+    values = if (!missing(values)) values, label = label, axis_column = settings$axis_column
   ), "range_edges")
   on_error <- check_on_error(on_error)
   chunk_size <- check_chunk_size(chunk_size)
   empty_source <- list(label = character(0), time = list(kind = "years"), lonlat = FALSE,
                        y_grows = "south")
   edges <- run_batch(inputs$sources, inputs$labels, edge_worker(settings),
-                     empty = edge_table(empty_source, empty_edge_rows, settings$axis),
+                     empty = edge_table(empty_source, empty_edge_rows, settings),
                      on_error, chunk_size)
   # Added once to the bound rows: each file's part binds faster without them.
-  edges$shift_east_km <- -edges$shift_x_km
-  edges$shift_north_km <- edges$shift_y_km
+  edges <- geographic_shifts(edges, settings)
   new_result(edges, "tundrel_edges", c(
     list(start_year = inputs$start_year, y_grows = inputs$y_grows,
          time_kind = inputs$time_kind, lonlat = inputs$lonlat,
@@ -394,10 +394,11 @@ empty_edge_rows <- list(
 # patches at -y, and the edge centres come back here in the table's own y. The shifts need
 # nothing: -(a) minus -(b) is b minus a, exactly, which is a move north when positive.
 edges_of_source <- function(source, settings) {
+  source <- axis_source(source, settings)
   if (!is.null(source$raster)) {
     rows <- raster_edge_rows(source$raster, source$steps, settings, source$resolution,
                              source$y_grows, source$row_weights)
-    return(edge_table(source, rows, settings$axis))
+    return(edge_table(source, rows, settings))
   }
   rows <- source_rows(source, function(file, start_year) {
     file_edges(file, start_year, settings$axis, settings$threshold, settings$burn_in,
@@ -410,22 +411,28 @@ edges_of_source <- function(source, settings) {
       table$steps, isTRUE(source$collection)
     )
   })
-  edge_table(source, rows, settings$axis)
+  edge_table(source, rows, settings)
 }
 
 # The library's first edge is the one it gathers from the smallest coordinate: the north
 # on the Y axis (once y grows southward), the west on the X axis.
 edge_names <- function(axis) if (axis == "X") c("west", "east") else c("north", "south")
 
-edge_table <- function(source, rows, axis) {
+edge_table <- function(source, rows, settings) {
   if (identical(source$y_grows, "north")) {
     rows$y <- -rows$y
     rows$ref_y <- -rows$ref_y
   }
   km <- shift_km(rows, source$lonlat)
+  if (isTRUE(source$axis_units)) {
+    km$y <- rep(NA_real_, length(rows$year)) # the axis's own units, not kilometres
+  }
+  if (!is.null(source$turn)) {
+    rows <- turn_back(rows, source$turn)
+  }
   times <- step_times(rows$year, source$time)
   edge <- rows$edge
-  attr(edge, "levels") <- edge_names(axis)
+  attr(edge, "levels") <- axis_edge_names(settings)
   class(edge) <- "factor"
   new_data_frame(c(
     list(file = rep(source$label, length(rows$year)), time = times$time),
