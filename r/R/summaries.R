@@ -141,9 +141,9 @@ summarise_edge_table <- function(edges, value, level) {
 #' times given to labelled periods); a `Date` is 1970 plus its days since
 #' 1970-01-01 divided by 365.2425, the days of a mean Gregorian year, and a
 #' `POSIXct` 1970 plus its seconds since then divided by 365.2425 × 86400. A
-#' smoothing `window` or a `burn_in` counts time steps, not years; the rate
-#' only uses the steps' times. Tables read back from a CSV are read as
-#' [summarise_edges()] reads them.
+#' smoothing `window` or a `burn_in` counts time steps, not years, whatever
+#' their spacing; the rate is per year all the same. Tables read back from a
+#' CSV are read as [summarise_edges()] reads them.
 #'
 #' @inheritParams summarise_edges
 #' @param data What [range_edges()] returns; or anything that [range_edges()]

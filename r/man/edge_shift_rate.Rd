@@ -50,9 +50,9 @@ the table has one (years, decimal years, numbers given as years, and the
 times given to labelled periods); a \code{Date} is 1970 plus its days since
 1970-01-01 divided by 365.2425, the days of a mean Gregorian year, and a
 \code{POSIXct} 1970 plus its seconds since then divided by 365.2425 × 86400. A
-smoothing \code{window} or a \code{burn_in} counts time steps, not years; the rate
-only uses the steps' times. Tables read back from a CSV are read as
-\code{\link[=summarise_edges]{summarise_edges()}} reads them.
+smoothing \code{window} or a \code{burn_in} counts time steps, not years, whatever
+their spacing; the rate is per year all the same. Tables read back from a
+CSV are read as \code{\link[=summarise_edges]{summarise_edges()}} reads them.
 }
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")
