@@ -454,7 +454,8 @@ resolution_not_one <- function(edges, value) {
   shifts <- edges[[paste0("shift_", axis)]]
   in_km <- edges[[paste0("shift_", axis, "_km")]]
   if (is.null(shifts) || is.null(in_km)) {
-    return(TRUE)
+    known <- attr(edges, "settings")$in_km
+    return(if (is.logical(known) && length(known) == 1 && !is.na(known)) known else TRUE)
   }
   any(shifts != in_km, na.rm = TRUE)
 }

@@ -124,6 +124,8 @@ summarise_edge_table <- function(edges, value, level) {
   ))
   settings <- attr(edges, "settings")
   settings[c("value", "level", "runs")] <- list(value, level, length(unique(runs)))
+  # For the plot's label: the summary has no columns left to tell km from coordinate units.
+  settings$in_km <- resolution_not_one(edges, value)
   new_result(summary, "tundrel_summary", settings)
 }
 
@@ -196,7 +198,7 @@ edge_shift_rate.default <- function(data, value = NULL, level = 0.95, ...) {
     bind_records(fits)
   ))
   settings <- attr(edges, "settings")
-  settings[c("value", "level")] <- list(value, level)
+  settings[c("value", "level", "in_km")] <- list(value, level, resolution_not_one(edges, value))
   new_result(rates, "tundrel_rates", settings)
 }
 

@@ -213,3 +213,15 @@ test_that("a plot with nothing to draw says why", {
                    class = "tundrel_warning")
   }
 })
+
+test_that("the labels of summaries and rates keep the unit of their edges", {
+  in_units <- irregular()
+  in_km <- irregular()
+  in_km[c("shift_y_km", "shift_north_km")] <- 2 * in_km$shift_y
+  for (case in list(list(in_units, "coordinate units"), list(in_km, "km"))) {
+    expect_identical(value_label(summarise_edges(case[[1]]), "shift_north_km"),
+                     paste0("Shift north (", case[[2]], ", northward > 0)"))
+    expect_identical(value_label(edge_shift_rate(case[[1]]), "shift_north_km", per_year = TRUE),
+                     paste0("Shift north (", case[[2]], " per year, northward > 0)"))
+  }
+})
