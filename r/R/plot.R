@@ -65,11 +65,13 @@ plot.tundrel_edges <- function(x, value = NULL, col = c("#2166ac", "#b2182b"), x
   runs <- check_runs(x, axis$time)
   values <- x[[value]]
   if (!any(is.finite(values))) {
-    warn_nothing_to_draw(paste0("every value of `", value, "` is NaN: ", if (startsWith(value, "shift")) {
-      "no edge holds a population in its run's reference time step (the first after the burn-in), or in any step after it"
+    why <- if (startsWith(value, "shift")) {
+      paste("no edge holds a population in its run's reference time step (the first after",
+            "the burn-in), or in any step after it")
     } else {
       "no edge holds a population in any time step"
-    }, "."))
+    }
+    warn_nothing_to_draw(paste0("every value of `", value, "` is NaN: ", why, "."))
   }
   time_frame(axis, values, xlab, if (is.null(ylab)) value_label(x, value) else ylab, main, ...)
   graphics::abline(h = 0, col = "grey80")
@@ -111,6 +113,8 @@ plot.tundrel_edges <- function(x, value = NULL, col = c("#2166ac", "#b2182b"), x
 #'
 #' @param x What [summarise_edges()] returns.
 #' @inheritParams plot.tundrel_edges
+#' @param legend As in [plot()][plot.tundrel_edges], for a summary of edges; a
+#'   summary of rates has its edges written on its y axis instead.
 #' @param xlab,ylab,main Axis labels and title; the defaults name the time
 #'   steps and the value summarised.
 #' @return `x`, invisibly.

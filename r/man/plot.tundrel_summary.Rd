@@ -22,9 +22,8 @@
 \item{xlab, ylab, main}{Axis labels and title; the defaults name the time
 steps and the value summarised.}
 
-\item{legend}{Where the legend goes: \code{"auto"} (the corner with the fewest
-points), one of \code{\link[graphics:legend]{graphics::legend()}}'s keywords such as \code{"topright"}, or
-\code{NULL} for none.}
+\item{legend}{As in \link[=plot.tundrel_edges]{plot()}, for a summary of edges; a
+summary of rates has its edges written on its y axis instead.}
 
 \item{...}{Further graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}}.}
 }
