@@ -1,6 +1,6 @@
 # The results of the analyses: data frames with a class of their own, which print with a
-# header that says what they hold (the inputs, the years, the settings) above their first
-# rows, shown without the file column that would repeat a long path on every row.
+# header that says what they hold (the inputs, the time steps, the settings) above their
+# first rows, shown without the file column that would repeat a long path on every row.
 
 new_result <- function(table, class, settings) {
   structure(table, class = c(class, "data.frame"), settings = settings)
@@ -14,9 +14,15 @@ result_titles <- c(
 
 #' Print a result of the package
 #'
-#' Prints what an analysis returned: a header that gives its inputs, its years
-#' and its settings, the runs with their files (or labels), and the first rows
-#' without the `file` column, which the run numbers stand for.
+#' Prints what an analysis returned: a header that gives its inputs, its time
+#' steps and its settings, the runs with their files (or labels), and the first
+#' rows without the `file` column, which the run numbers stand for.
+#'
+#' The time steps are given in the input's own terms, the first and the last
+#' with their count: "2003 to 2017, 9 time steps" for years,
+#' "2020-01-06 to 2020-12-28, 52 time steps" for dates, "LGM to 2070, 4 time
+#' steps" for labelled periods. The steps need not be evenly spaced: the count
+#' is that of the distinct steps the result holds.
 #'
 #' @param x A result of [range_edges()], [population_centroids()],
 #'   [mcp_areas()], [edge_shift_rate()] or [summarise_edges()].
@@ -91,12 +97,9 @@ result_header <- function(x) {
   } else {
     paste0("of ", count, plural(count, " run"))
   }
-  years <- if ("year" %in% names(x) && any(!is.na(x$year))) {
-    paste0(", ", min(x$year, na.rm = TRUE), " to ", max(x$year, na.rm = TRUE))
-  } else {
-    ""
-  }
-  lines <- paste0("# ", title, " ", what, years, ": ", nrow(x), plural(nrow(x), " row"))
+  steps <- describe_steps(x)
+  lines <- paste0("# ", title, " ", what, if (!is.null(steps)) paste0(", ", steps), ": ",
+                  nrow(x), plural(nrow(x), " row"))
   settings_text <- describe_settings(settings)
   if (nzchar(settings_text)) {
     lines <- c(lines, strwrap(settings_text, width = getOption("width") - 2, prefix = "# "))

@@ -1,13 +1,22 @@
 #' Edge shifts across replicate runs
 #'
-#' Summarises a value of [range_edges()]'s table across its runs: for every year
-#' and edge, the median and a central interval of the runs' values, their
+#' Summarises a value of [range_edges()]'s table across its runs: for every time
+#' step and edge, the median and a central interval of the runs' values, their
 #' standard deviation and their count. Given the rates of [edge_shift_rate()],
 #' it summarises them per edge in the same way.
 #'
 #' Runs are told apart by the `run` column of the table: the same file given
 #' three times is three runs. A table without that column (read back from a
 #' CSV, say) counts each file as one run.
+#'
+#' The rows of the runs that have the same `time` go together, whatever the
+#' kind of the steps (years, dates, date-times, labelled periods); a step that
+#' only some runs hold is summarised over those. A table read back from a CSV
+#' works too: one with `year` and no `time` (from before results had `time`)
+#' is summarised by year, and a `time` that came back as text is read as
+#' numbers, dates (`"2020-01-06"`), date-times (`"2020-01-06 12:00:00"`, as
+#' UTC) or, given a `year` column with their times, labels in the order of
+#' those times.
 #'
 #' @param data What [range_edges()] or [edge_shift_rate()] returns; or
 #'   anything that [range_edges()] takes (MP files, what [read_mp()] returns, a
@@ -21,15 +30,21 @@
 #' @param level The share of the runs' values that lies between `lwr` and
 #'   `upr`, above 0 and below 1.
 #' @param ... For input data: the arguments of [range_edges()]
-#'   (`start_year`, `burn_in`, ...). For a result: nothing.
-#' @return A data frame of class `tundrel_summary`. Of edges: one row per year
-#'   and edge, in year order: `year`, `edge`, `est` (the median), `lwr` and
+#'   (`start_year`, `burn_in`, ...; `burn_in` and a smoothing `window` count
+#'   time steps, not years). For a result: nothing.
+#' @return A data frame of class `tundrel_summary`. Of edges: one row per time
+#'   step and edge, in time order: `time` (of the kind of the table's `time`:
+#'   numbers, `Date`, `POSIXct` or a factor of labels; the year for a table
+#'   with only `year`), `year` (when the table has a `year` column: where the
+#'   steps are years, or the times of labelled periods), `edge`, `est` (the
+#'   median), `lwr` and
 #'   `upr` (the quantiles at (1 - level) / 2 and 1 - (1 - level) / 2,
 #'   [stats::quantile()]'s default type 7), `sd` (the standard deviation of
 #'   the runs' values), and `n` (the number of runs whose value is not NaN,
 #'   the only ones counted). With no such run the statistics are `NA`; with
 #'   one, `sd` is. Of rates: one row per edge with `edge`, `est`, `lwr`,
-#'   `upr`, `sd` and `n` of the runs' rates.
+#'   `upr`, `sd` and `n` of the runs' rates. [plot()][plot.tundrel_summary]
+#'   draws either.
 #' @examples
 #' valley <- system.file("extdata", "valley.mp", package = "tundrel")
 #' edges <- range_edges(c(valley, valley, valley), start_year = 1990)
@@ -83,34 +98,54 @@ summarise_edges.tundrel_rates <- function(data, value = NULL, level = 0.95, ...)
 # to the abundances that range_edges() takes.
 is_edge_table <- function(data) {
   inherits(data, "tundrel_edges") ||
-    (is.data.frame(data) && all(c("file", "year", "edge") %in% names(data)))
+    (is.data.frame(data) && all(c("file", "edge") %in% names(data)) &&
+       any(c("time", "year") %in% names(data)))
 }
 
 summarise_edge_table <- function(edges, value, level) {
   value <- check_edges_value(edges, value)
   check_level(level)
-  runs <- check_runs(edges)
+  time <- step_times(edges)
+  runs <- check_runs(edges, time)
   groups <- split(
     seq_len(nrow(edges)),
-    interaction(edges$year, edges$edge, drop = TRUE, lex.order = TRUE)
+    interaction(step_rank(time), edges$edge, drop = TRUE, lex.order = TRUE)
   )
   first <- vapply(groups, `[`, integer(1), 1)
   statistics <- lapply(groups, function(rows) spread(edges[[value]][rows], level))
+  steps <- list(time = time[first])
+  if ("year" %in% names(edges)) {
+    steps$year <- edges$year[first]
+  }
   summary <- new_data_frame(c(
-    list(year = edges$year[first], edge = edges$edge[first]),
+    steps,
+    list(edge = edges$edge[first]),
     bind_records(statistics)
   ))
   settings <- attr(edges, "settings")
   settings[c("value", "level", "runs")] <- list(value, level, length(unique(runs)))
+  # For the plot's label: the summary has no columns left to tell km from coordinate units.
+  settings$in_km <- resolution_not_one(edges, value)
   new_result(summary, "tundrel_summary", settings)
 }
 
 #' Rates of edge shift
 #'
 #' Fits, for every run and edge, a least-squares line to a value of
-#' [range_edges()]'s table against the year: the rate at which the edge moved.
-#' The rows may come in any order; runs are told apart by the `run` column (a
-#' table without one counts each file as one run).
+#' [range_edges()]'s table against time in years: the rate per year at which
+#' the edge moved. The rows may come in any order; runs are told apart by the
+#' `run` column (a table without one counts each file as one run).
+#'
+#' Each time step is placed at its real time, so steps of any spacing give a
+#' rate per year: irregular years (2003, 2005, 2010) at those years, weekly
+#' dates a rate per year, not per week. The time of a step is its `year` where
+#' the table has one (years, decimal years, numbers given as years, and the
+#' times given to labelled periods); a `Date` is 1970 plus its days since
+#' 1970-01-01 divided by 365.2425, the days of a mean Gregorian year, and a
+#' `POSIXct` 1970 plus its seconds since then divided by 365.2425 × 86400. A
+#' smoothing `window` or a `burn_in` counts time steps, not years, whatever
+#' their spacing; the rate is per year all the same. Tables read back from a
+#' CSV are read as [summarise_edges()] reads them.
 #'
 #' @inheritParams summarise_edges
 #' @param data What [range_edges()] returns; or anything that [range_edges()]
@@ -122,8 +157,9 @@ summarise_edge_table <- function(edges, value, level) {
 #'   with the sign of `value`: with the default, a positive rate is a move
 #'   north, or east), `se` (its standard error), `lwr` and `upr` (the interval
 #'   of level `level` from Student's t with `n_years` - 2 degrees of freedom)
-#'   and `n_years` (the years whose value is not NaN; the others are left out).
-#'   Fewer than two years give no rate, fewer than three no standard error
+#'   and `n_years` (the number of time steps whose value is not NaN, whatever
+#'   their kind; the others are left out). Fewer than two such steps give no
+#'   rate, fewer than three no standard error
 #'   (`NA`). [summarise_edges()] summarises the rates across runs, per edge;
 #'   [plot()][plot.tundrel_rates] draws them with their intervals.
 #' @examples
@@ -150,33 +186,35 @@ edge_shift_rate.default <- function(data, value = NULL, level = 0.95, ...) {
   value <- check_edges_value(edges, value)
   check_level(level)
   runs <- check_runs(edges)
+  years <- time_in_years(edges)
   groups <- split(seq_len(nrow(edges)), interaction(runs, edges$edge, drop = TRUE,
                                                      lex.order = TRUE))
   first <- vapply(groups, `[`, integer(1), 1)
   fits <- lapply(groups, function(rows) {
-    least_squares_rate(edges$year[rows], edges[[value]][rows], level)
+    least_squares_rate(years[rows], edges[[value]][rows], level)
   })
   rates <- new_data_frame(c(
     list(run = as.integer(runs[first]), file = edges$file[first], edge = edges$edge[first]),
     bind_records(fits)
   ))
   settings <- attr(edges, "settings")
-  settings[c("value", "level")] <- list(value, level)
+  settings[c("value", "level", "in_km")] <- list(value, level, resolution_not_one(edges, value))
   new_result(rates, "tundrel_rates", settings)
 }
 
-# The run of every row, checked: a run has one row per year and edge.
-check_runs <- function(edges) {
+# The run of every row, checked: a run has one row per time step and edge.
+check_runs <- function(edges, time = step_times(edges)) {
   runs <- run_ids(edges)
-  twice <- anyDuplicated(data.frame(runs, edges$year, edges$edge))
+  twice <- anyDuplicated(data.frame(runs, step_key(time), edges$edge))
   if (twice > 0) {
     hint <- if ("run" %in% names(edges)) {
-      "each run must have one row per year and edge"
+      "each run must have one row per time step and edge"
     } else {
       "it has no `run` column, so each file counts as one run: add a `run` column that numbers the runs"
     }
-    argument_error("`data` has year ", edges$year[twice], " of the ", edges$edge[twice],
-                   " edge twice in run ", runs[twice], " (row ", twice, "): ", hint, ".")
+    argument_error("`data` has the time step ", format_steps(time[twice]), " of the ",
+                   edges$edge[twice], " edge twice in run ", runs[twice], " (row ", twice,
+                   "): ", hint, ".")
   }
   runs
 }
@@ -203,6 +241,7 @@ bind_records <- function(records) {
   bound
 }
 
+# The slope of `values` against `years`: decimal years at the steps' real times.
 least_squares_rate <- function(years, values, level) {
   kept <- !is.na(values)
   years <- as.numeric(years[kept])

@@ -21,7 +21,8 @@ west and east ones; or \code{"shift_y_km"}, \code{"shift_x_km"}, \code{"shift_y"
 above 0 and below 1.}
 
 \item{...}{For input data: the arguments of \code{\link[=range_edges]{range_edges()}}
-(\code{start_year}, \code{burn_in}, ...). For a result: nothing.}
+(\code{start_year}, \code{burn_in}, ...; \code{burn_in} and a smoothing \code{window} count
+time steps, not years). For a result: nothing.}
 }
 \value{
 A data frame of class \code{tundrel_rates}, one row per run and edge:
@@ -29,16 +30,29 @@ A data frame of class \code{tundrel_rates}, one row per run and edge:
 with the sign of \code{value}: with the default, a positive rate is a move
 north, or east), \code{se} (its standard error), \code{lwr} and \code{upr} (the interval
 of level \code{level} from Student's t with \code{n_years} - 2 degrees of freedom)
-and \code{n_years} (the years whose value is not NaN; the others are left out).
-Fewer than two years give no rate, fewer than three no standard error
+and \code{n_years} (the number of time steps whose value is not NaN, whatever
+their kind; the others are left out). Fewer than two such steps give no
+rate, fewer than three no standard error
 (\code{NA}). \code{\link[=summarise_edges]{summarise_edges()}} summarises the rates across runs, per edge;
 \link[=plot.tundrel_rates]{plot()} draws them with their intervals.
 }
 \description{
 Fits, for every run and edge, a least-squares line to a value of
-\code{\link[=range_edges]{range_edges()}}'s table against the year: the rate at which the edge moved.
-The rows may come in any order; runs are told apart by the \code{run} column (a
-table without one counts each file as one run).
+\code{\link[=range_edges]{range_edges()}}'s table against time in years: the rate per year at which
+the edge moved. The rows may come in any order; runs are told apart by the
+\code{run} column (a table without one counts each file as one run).
+}
+\details{
+Each time step is placed at its real time, so steps of any spacing give a
+rate per year: irregular years (2003, 2005, 2010) at those years, weekly
+dates a rate per year, not per week. The time of a step is its \code{year} where
+the table has one (years, decimal years, numbers given as years, and the
+times given to labelled periods); a \code{Date} is 1970 plus its days since
+1970-01-01 divided by 365.2425, the days of a mean Gregorian year, and a
+\code{POSIXct} 1970 plus its seconds since then divided by 365.2425 × 86400. A
+smoothing \code{window} or a \code{burn_in} counts time steps, not years, whatever
+their spacing; the rate is per year all the same. Tables read back from a
+CSV are read as \code{\link[=summarise_edges]{summarise_edges()}} reads them.
 }
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")

@@ -2,12 +2,12 @@
 % Please edit documentation in R/plot.R
 \name{plot.tundrel_areas}
 \alias{plot.tundrel_areas}
-\title{Plot areas over the years}
+\title{Plot areas over time}
 \usage{
 \method{plot}{tundrel_areas}(
   x,
   col = "#1b7837",
-  xlab = "Year",
+  xlab = NULL,
   ylab = "Minimum convex polygon area (km²)",
   main = NULL,
   ...
@@ -18,7 +18,8 @@
 
 \item{col}{The colour of the lines.}
 
-\item{xlab, ylab, main}{Axis labels and title.}
+\item{xlab, ylab, main}{Axis labels and title; the default x label names the
+kind of the time steps.}
 
 \item{...}{Further graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}}.}
 }
@@ -26,8 +27,11 @@
 \code{x}, invisibly.
 }
 \description{
-Draws the minimum convex polygon area of each run against the year, in km²,
-and, when there are several runs, their median as a bold line.
+Draws the minimum convex polygon area of each run against time, in km², and,
+when there are several runs, their median as a bold line. The time axis is
+that of \link[=plot.tundrel_edges]{plot()} (see its section "Time steps"): every
+step at its real time, labelled periods evenly spaced. When every area is
+\code{NaN}, the frame is drawn empty with a warning of class \code{tundrel_warning}.
 }
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")

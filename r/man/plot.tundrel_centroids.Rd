@@ -19,11 +19,15 @@
 \code{x}, invisibly.
 }
 \description{
-Draws each run's population centroid, x against y, as a track through the
-years: a line from year to year, a point per year, the first and last year
-written beside the track, and every tenth year in between marked. North is
-up: for an MP file (whose y grows southward) and for a table or raster with
-\code{y_grows = "south"} the y axis runs downward.
+Draws each run's population centroid, x against y, as a track through time:
+a line from step to step in time order, a point per step, the first and
+last time steps written beside the track, and a few steps in between marked
+and written (every step of a short track; of a long one, every 2nd, 5th,
+10th, 20th, ... step, at most about ten marks). Times are written in the
+input's terms: years, dates, date-times or labels. North is up: for an MP
+file (whose y grows southward) and for a table or raster with \code{y_grows = "south"} the y axis runs downward. When every centroid is \code{NaN} (no step
+holds a population) the frame is drawn empty with a warning of class
+\code{tundrel_warning}.
 }
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")

@@ -2,13 +2,13 @@
 % Please edit documentation in R/plot.R
 \name{plot.tundrel_edges}
 \alias{plot.tundrel_edges}
-\title{Plot edge shifts over the years}
+\title{Plot edge shifts over time}
 \usage{
 \method{plot}{tundrel_edges}(
   x,
   value = NULL,
   col = c("#2166ac", "#b2182b"),
-  xlab = "Year",
+  xlab = NULL,
   ylab = NULL,
   main = NULL,
   legend = "auto",
@@ -22,9 +22,11 @@
 
 \item{col}{Two colours: the first edge's (north, or west) and the second's.}
 
-\item{xlab, ylab, main}{Axis labels and title; the default y label names the
-value, its unit (km for the km columns when the resolution is not 1,
-coordinate units otherwise) and which way is positive.}
+\item{xlab, ylab, main}{Axis labels and title; the default x label names the
+kind of the time steps (\code{"Year"}, \code{"Date"}, \code{"Date and time"} or
+\code{"Period"}), the default y label the value, its unit (km for the km
+columns when the resolution is not 1, coordinate units otherwise) and
+which way is positive.}
 
 \item{legend}{Where the legend goes: \code{"auto"} (the corner with the fewest
 points), one of \code{\link[graphics:legend]{graphics::legend()}}'s keywords such as \code{"topright"}, or
@@ -36,9 +38,9 @@ points), one of \code{\link[graphics:legend]{graphics::legend()}}'s keywords suc
 \code{x}, invisibly.
 }
 \description{
-Draws a value of \code{\link[=range_edges]{range_edges()}}'s table against the year: the two edges
-in two colours, one thin line per run and edge, and, when the table holds
-several runs, each edge's median over the runs as a bold line (the \code{est} of
+Draws a value of \code{\link[=range_edges]{range_edges()}}'s table against time: the two edges in two
+colours, one thin line per run and edge, and, when the table holds several
+runs, each edge's median over the runs as a bold line (the \code{est} of
 \code{\link[=summarise_edges]{summarise_edges()}}). Runs are told apart by the \code{run} column, as
 \code{\link[=summarise_edges]{summarise_edges()}} tells them apart. Base graphics only.
 }
@@ -47,17 +49,35 @@ The default value is the shift along the edges' axis with the sign of its
 direction: \code{shift_north_km} (northward > 0) for the north and south edges,
 \code{shift_east_km} (eastward > 0) for the west and east ones. The y label says
 which way is positive.
+}
+\section{Time steps}{
+
+The x axis is the table's \code{time}, of its kind: years and other numbers on a
+numeric axis, dates and date-times on the axis that R draws for them, each
+step at its real time, so that steps need not be evenly spaced (2003, 2005,
+2010). Labelled periods (a factor, such as \code{"LGM"}, \code{"mid-Holocene"},
+\code{"present"}, \code{"2070"}) are drawn evenly spaced in time order, one tick per
+label: their real times may be thousands of years apart at one end and
+decades at the other, where their labels would overlap. The rates of
+\code{\link[=edge_shift_rate]{edge_shift_rate()}} use their real times all the same. A table with \code{year}
+and no \code{time} (read back from an older CSV) is drawn over its years.
+
+A line joins the steps that a run holds; a step whose value is \code{NaN} (an
+edge without population) breaks it, and a value with no neighbour to join
+is drawn as a point. When every value to draw is \code{NaN}, the frame is drawn
+empty with a warning of class \code{tundrel_warning} that says why.
 
 The same plot with ggplot2:
 
 \if{html}{\out{<div class="sourceCode">}}\preformatted{library(ggplot2)
-ggplot(edges, aes(year, shift_north_km, colour = edge, group = interaction(run, edge))) +
+ggplot(edges, aes(time, shift_north_km, colour = edge, group = interaction(run, edge))) +
   geom_line(linewidth = 0.3, alpha = 0.5) +
   stat_summary(aes(group = edge), fun = median, geom = "line", linewidth = 1.2) +
   scale_colour_manual(values = c(north = "#2166ac", south = "#b2182b")) +
   labs(x = "Year", y = "Shift north (km, northward > 0)")
 }\if{html}{\out{</div>}}
 }
+
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")
 plot(range_edges(valley, start_year = 1990))

@@ -22,7 +22,9 @@ its unit per year and which way is positive.}
 \description{
 Draws each run's rate of edge shift with its interval, one panel row per
 edge: a point per run and a segment from \code{lwr} to \code{upr}, and each edge's
-median rate as a vertical line when there are several runs.
+median rate as a vertical line when there are several runs. When no run
+and edge has a rate (each needs two time steps with a value), the frame is
+drawn empty with a warning of class \code{tundrel_warning}.
 }
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")

@@ -30,9 +30,16 @@
 \code{x}, invisibly.
 }
 \description{
-Prints what an analysis returned: a header that gives its inputs, its years
-and its settings, the runs with their files (or labels), and the first rows
-without the \code{file} column, which the run numbers stand for.
+Prints what an analysis returned: a header that gives its inputs, its time
+steps and its settings, the runs with their files (or labels), and the first
+rows without the \code{file} column, which the run numbers stand for.
+}
+\details{
+The time steps are given in the input's own terms, the first and the last
+with their count: "2003 to 2017, 9 time steps" for years,
+"2020-01-06 to 2020-12-28, 52 time steps" for dates, "LGM to 2070, 4 time
+steps" for labelled periods. The steps need not be evenly spaced: the count
+is that of the distinct steps the result holds.
 }
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")

@@ -24,21 +24,27 @@ west and east ones; or \code{"shift_y_km"}, \code{"shift_x_km"}, \code{"shift_y"
 \code{upr}, above 0 and below 1.}
 
 \item{...}{For input data: the arguments of \code{\link[=range_edges]{range_edges()}}
-(\code{start_year}, \code{burn_in}, ...). For a result: nothing.}
+(\code{start_year}, \code{burn_in}, ...; \code{burn_in} and a smoothing \code{window} count
+time steps, not years). For a result: nothing.}
 }
 \value{
-A data frame of class \code{tundrel_summary}. Of edges: one row per year
-and edge, in year order: \code{year}, \code{edge}, \code{est} (the median), \code{lwr} and
+A data frame of class \code{tundrel_summary}. Of edges: one row per time
+step and edge, in time order: \code{time} (of the kind of the table's \code{time}:
+numbers, \code{Date}, \code{POSIXct} or a factor of labels; the year for a table
+with only \code{year}), \code{year} (when the table has a \code{year} column: where the
+steps are years, or the times of labelled periods), \code{edge}, \code{est} (the
+median), \code{lwr} and
 \code{upr} (the quantiles at (1 - level) / 2 and 1 - (1 - level) / 2,
 \code{\link[stats:quantile]{stats::quantile()}}'s default type 7), \code{sd} (the standard deviation of
 the runs' values), and \code{n} (the number of runs whose value is not NaN,
 the only ones counted). With no such run the statistics are \code{NA}; with
 one, \code{sd} is. Of rates: one row per edge with \code{edge}, \code{est}, \code{lwr},
-\code{upr}, \code{sd} and \code{n} of the runs' rates.
+\code{upr}, \code{sd} and \code{n} of the runs' rates. \link[=plot.tundrel_summary]{plot()}
+draws either.
 }
 \description{
-Summarises a value of \code{\link[=range_edges]{range_edges()}}'s table across its runs: for every year
-and edge, the median and a central interval of the runs' values, their
+Summarises a value of \code{\link[=range_edges]{range_edges()}}'s table across its runs: for every time
+step and edge, the median and a central interval of the runs' values, their
 standard deviation and their count. Given the rates of \code{\link[=edge_shift_rate]{edge_shift_rate()}},
 it summarises them per edge in the same way.
 }
@@ -46,6 +52,15 @@ it summarises them per edge in the same way.
 Runs are told apart by the \code{run} column of the table: the same file given
 three times is three runs. A table without that column (read back from a
 CSV, say) counts each file as one run.
+
+The rows of the runs that have the same \code{time} go together, whatever the
+kind of the steps (years, dates, date-times, labelled periods); a step that
+only some runs hold is summarised over those. A table read back from a CSV
+works too: one with \code{year} and no \code{time} (from before results had \code{time})
+is summarised by year, and a \code{time} that came back as text is read as
+numbers, dates (\code{"2020-01-06"}), date-times (\code{"2020-01-06 12:00:00"}, as
+UTC) or, given a \code{year} column with their times, labels in the order of
+those times.
 }
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")

@@ -122,7 +122,7 @@ test_that("every error names what to change, and is of class tundrel_error", {
     list(quote(plot(population_centroids(nowhere, 1990, on_error = "warn"))), "tundrel_argument_error", "`x` must be a result of population_centroids() with rows"),
     list(quote(summarise_edges(edge_shift_rate(edges), value = "x")), "tundrel_argument_error", "`value` is used only with edges"),
     list(quote(print(edges, n = -1)), "tundrel_argument_error", "`n` must be a number of rows"),
-    list(quote(edge_shift_rate(rbind(edges, edges))), "tundrel_argument_error", "has year 1990 of the north edge twice in run 1 (row 61): each run must have one row per year and edge.")
+    list(quote(edge_shift_rate(rbind(edges, edges))), "tundrel_argument_error", "has the time step 1990 of the north edge twice in run 1 (row 61): each run must have one row per time step and edge.")
   )
   for (case in cases) {
     condition <- suppressWarnings(tryCatch({

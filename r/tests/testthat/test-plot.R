@@ -1,4 +1,4 @@
-# The plot, drawn to a PNG device; the device's display list tells which lines were drawn.
+# The plots, drawn to a PNG device; the device's display list tells which lines were drawn.
 
 test_that("one file: a line per edge in its colour, over every year", {
   edges <- range_edges(example_file(), 1990)
@@ -56,17 +56,17 @@ test_that("every result prints a header of its inputs, years and settings, no pa
   valley <- example_file()
   edges <- range_edges(c(valley, valley), 1990, burn_in = 5)
   shown <- capture.output(print(edges))
-  expect_identical(shown[1], "# Range edges of 2 runs, 1995 to 2019: 100 rows")
+  expect_identical(shown[1], "# Range edges of 2 runs, 1995 to 2019, 25 time steps: 100 rows")
   header <- paste(shown[startsWith(shown, "# ")], collapse = " ")
   expect_match(header, "start_year 1990, axis \"Y\", threshold 0.1, burn_in 5", fixed = TRUE)
   expect_true("# Runs: 1 = valley.mp, 2 = valley.mp" %in% shown)
   expect_false(any(grepl(dirname(valley), shown, fixed = TRUE)))
   expect_match(shown[length(shown)], "# 90 more rows: print(x, n = Inf) shows all", fixed = TRUE)
   titles <- list(
-    "# Population centroids of 2 runs, 1990 to 2019: 60 rows" = population_centroids(c(valley, valley), 1990),
-    "# Minimum convex polygon areas of 1 run, 1990 to 2019: 30 rows" = mcp_areas(valley, 1990),
+    "# Population centroids of 2 runs, 1990 to 2019, 30 time steps: 60 rows" = population_centroids(c(valley, valley), 1990),
+    "# Minimum convex polygon areas of 1 run, 1990 to 2019, 30 time steps: 30 rows" = mcp_areas(valley, 1990),
     "# Edge shift rates of 2 runs: 4 rows" = edge_shift_rate(edges),
-    "# Summary across runs of shift_north_km over 2 runs, 1995 to 2019: 50 rows" = summarise_edges(edges)
+    "# Summary across runs of shift_north_km over 2 runs, 1995 to 2019, 25 time steps: 50 rows" = summarise_edges(edges)
   )
   for (title in names(titles)) {
     expect_identical(capture.output(print(titles[[title]]))[1], title)
