@@ -13,6 +13,10 @@ read_axis <- function(axis) {
   if (is_single_number(axis)) {
     return(list(axis = "Y", kind = "bearing", bearing = as.double(axis) %% 360))
   }
+  if (identical(axis, "x") || identical(axis, "y")) {
+    argument_error("`axis` must be \"X\" or \"Y\" for the coordinates (capital letters), not ",
+                   describe(axis), ".")
+  }
   if (is.character(axis) && length(axis) == 1 && !is.na(axis) && nzchar(axis)) {
     return(list(axis = "Y", kind = "column", column = axis))
   }

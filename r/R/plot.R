@@ -208,7 +208,7 @@ plot_rate_summary <- function(x, edges, col, value, xlab, main, ...) {
 plot.tundrel_centroids <- function(x, col = "#2166ac", xlab = "x", ylab = NULL, main = NULL,
                                    ...) {
   check_result_columns(x, c("x", "y"), "population_centroids")
-  time <- step_times(x, "x")
+  time <- table_times(x, "x")
   col <- check_colours(col, NULL, "one per run, recycled")
   if (!any(is.finite(x$x) & is.finite(x$y))) {
     warn_nothing_to_draw("every centroid is NaN: no time step holds a population.")

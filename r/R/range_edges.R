@@ -96,6 +96,27 @@
 #' smoothing `window` count time steps, not years; [edge_shift_rate()] gives
 #' rates per year from the real times.
 #'
+#' @section Any axis:
+#' * `"Y"`: the edges are `north` and `south`; `"X"`: `west` and `east`.
+#' * The name of a numeric column of a table (`axis = "depth"`, elevation,
+#'   distance along a coast): the sites are ordered by that column instead of
+#'   y, and the edges are `upper` (its larger values) and `lower`. The column
+#'   takes the place of y: `y` and `shift_y` are the edge's mean value of the
+#'   column and its shift (positive upward), in the column's units, so
+#'   `shift_y_km` and `shift_north_km` are `NA`; `x` stays x. Sites without ids
+#'   are still told apart by their place (x, y), and named by their first row.
+#' * A bearing (`axis = 45`, north-east): the plane is turned about the
+#'   population-weighted centroid of the whole range in the reference step so
+#'   that the axis runs along the bearing, and the edges are `ahead` and
+#'   `behind`. `x` and `y` are the edges' centres in the input's coordinates;
+#'   `shift_y` and `shift_y_km` are the shifts along the bearing (positive
+#'   ahead), `shift_x` and `shift_x_km` across it (positive to the left), and
+#'   `shift_north_km` and `shift_east_km` the same shift turned back to north
+#'   and east. A bearing needs planar coordinates: a table or raster in
+#'   longitude and latitude is refused (project it first), and so is an MP
+#'   file (its populations as a table take a bearing). A raster taken along a
+#'   bearing is read whole, as its table.
+#'
 #' @section Longitude and latitude:
 #' A table says what its coordinates are with `crs`: `"EPSG:4326"` or
 #' `"lonlat"` for longitude (x) and latitude (y) in degrees, or any
@@ -153,7 +174,9 @@
 #'   refused with an error that names it.
 #' @param start_year For MP files, and required with them: the year of the
 #'   first population value of every patch, a whole number.
-#' @param axis `"Y"` or `"X"`: the axis along which the edges are taken.
+#' @param axis The axis along which the edges are taken: `"Y"` or `"X"`, the
+#'   name of a numeric column of a table, or a bearing in degrees clockwise
+#'   from north; see "Any axis".
 #' @param threshold The share of a year's total population in each edge, above
 #'   0 and at most 1; `0.1` is a tenth.
 #' @param burn_in Number of leading time steps left out: the reference step

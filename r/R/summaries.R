@@ -24,9 +24,10 @@
 #'   computed first with the arguments in `...`.
 #' @param value Name of the numeric column to summarise: `NULL` (the default)
 #'   for the shift along the edges' axis with the sign of its direction,
-#'   `"shift_north_km"` for north and south edges and `"shift_east_km"` for
-#'   west and east ones; or `"shift_y_km"`, `"shift_x_km"`, `"shift_y"`,
-#'   `"shift_x"`, `"x"` or `"y"`.
+#'   `"shift_north_km"` for north and south edges, `"shift_east_km"` for
+#'   west and east ones, `"shift_y_km"` (ahead) along a bearing and
+#'   `"shift_y"` (up, in the column's units) along a column; or
+#'   `"shift_y_km"`, `"shift_x_km"`, `"shift_y"`, `"shift_x"`, `"x"` or `"y"`.
 #' @param level The share of the runs' values that lies between `lwr` and
 #'   `upr`, above 0 and below 1.
 #' @param ... For input data: the arguments of [range_edges()]
@@ -40,9 +41,13 @@
 #'   median), `lwr` and
 #'   `upr` (the quantiles at (1 - level) / 2 and 1 - (1 - level) / 2,
 #'   [stats::quantile()]'s default type 7), `sd` (the standard deviation of
-#'   the runs' values), and `n` (the number of runs whose value is not NaN,
-#'   the only ones counted). With no such run the statistics are `NA`; with
-#'   one, `sd` is. Of rates: one row per edge with `edge`, `est`, `lwr`,
+#'   the runs' values), `n` (the number of runs whose value is not NaN,
+#'   the only ones counted) and `p_shift`: the share of those runs whose shift
+#'   goes the edge's named way (the northern edge north, the southern edge
+#'   south, `west` west, `ahead` ahead, `upper` up, and so on), the
+#'   probability of that shift across replicate runs or draws; `NA` for a
+#'   value that is a position (`x`, `y`). With no run the statistics are `NA`;
+#'   with one, `sd` is. Of rates: one row per edge with `edge`, `est`, `lwr`,
 #'   `upr`, `sd` and `n` of the runs' rates. [plot()][plot.tundrel_summary]
 #'   draws either.
 #' @examples
@@ -105,14 +110,18 @@ is_edge_table <- function(data) {
 summarise_edge_table <- function(edges, value, level) {
   value <- check_edges_value(edges, value)
   check_level(level)
-  time <- step_times(edges)
+  time <- table_times(edges)
   runs <- check_runs(edges, time)
   groups <- split(
     seq_len(nrow(edges)),
     interaction(step_rank(time), edges$edge, drop = TRUE, lex.order = TRUE)
   )
   first <- vapply(groups, `[`, integer(1), 1)
-  statistics <- lapply(groups, function(rows) spread(edges[[value]][rows], level))
+  toward <- edge_direction(edges$edge, value)
+  statistics <- lapply(groups, function(rows) {
+    c(spread(edges[[value]][rows], level), list(p_shift = share_toward(edges[[value]][rows],
+                                                                      toward[rows])))
+  })
   steps <- list(time = time[first])
   if ("year" %in% names(edges)) {
     steps$year <- edges$year[first]
@@ -203,7 +212,7 @@ edge_shift_rate.default <- function(data, value = NULL, level = 0.95, ...) {
 }
 
 # The run of every row, checked: a run has one row per time step and edge.
-check_runs <- function(edges, time = step_times(edges)) {
+check_runs <- function(edges, time = table_times(edges)) {
   runs <- run_ids(edges)
   twice <- anyDuplicated(data.frame(runs, step_key(time), edges$edge))
   if (twice > 0) {
@@ -229,6 +238,28 @@ spread <- function(values, level) {
     est = stats::median(values), lwr = bounds[1], upr = bounds[2],
     sd = if (length(values) > 1) stats::sd(values) else NA_real_, n = length(values)
   )
+}
+
+# For each row, the sign that a shift in `value` has when the edge moves in its named
+# direction (north, south, west, east, ahead, behind, upper, lower); NA for positions.
+edge_direction <- function(edge, value) {
+  named <- c(north = 1, east = 1, ahead = 1, upper = 1, south = -1, west = -1, behind = -1,
+             lower = -1)
+  column <- switch(value,
+    shift_north_km = , shift_y_km = , shift_y = , shift_east_km = 1,
+    shift_x_km = , shift_x = -1,
+    NA_real_
+  )
+  unname(named[as.character(edge)]) * column
+}
+
+# The share of runs (with a value) whose shift goes the edge's named way.
+share_toward <- function(values, toward) {
+  kept <- !is.na(values)
+  if (!any(kept)) {
+    return(NA_real_)
+  }
+  mean(values[kept] * toward[kept] > 0)
 }
 
 # Named lists of single values, one per group, to columns.
@@ -266,6 +297,24 @@ edge_values <- c("shift_north_km", "shift_east_km", "shift_y_km", "shift_x_km", 
 
 # The column to summarise or draw: `value` checked, or by default the shift along the
 # edges' axis with the sign of its direction.
+# The shift along the edges' axis with the sign of its direction: north or east in km;
+# along a bearing, ahead in km; along a column, up in the column's units.
+default_edge_value <- function(edges) {
+  kinds <- as.character(edges$edge)
+  if ("ahead" %in% kinds || "behind" %in% kinds) {
+    return("shift_y_km")
+  }
+  if ("upper" %in% kinds || "lower" %in% kinds) {
+    return("shift_y")
+  }
+  east <- "west" %in% kinds || "east" %in% kinds
+  value <- if (east) "shift_east_km" else "shift_north_km"
+  if (!value %in% names(edges)) {
+    value <- if (east) "shift_x_km" else "shift_y_km"
+  }
+  value
+}
+
 check_edges_value <- function(edges, value, name = "data") {
   if (!is_edge_table(edges)) {
     argument_error("`", name, "` must be a table of range_edges(), not ", describe(edges), ".")
@@ -274,11 +323,7 @@ check_edges_value <- function(edges, value, name = "data") {
     argument_error("`", name, "` has no rows: there is nothing to summarise.")
   }
   if (is.null(value)) {
-    east <- "west" %in% as.character(edges$edge)
-    value <- if (east) "shift_east_km" else "shift_north_km"
-    if (!value %in% names(edges)) {
-      value <- if (east) "shift_x_km" else "shift_y_km"
-    }
+    value <- default_edge_value(edges)
   }
   if (!is.character(value) || length(value) != 1 || !value %in% edge_values ||
       !value %in% names(edges)) {

@@ -10,7 +10,7 @@
 days_per_year <- 365.2425
 
 # Every row's time step, of its kind.
-step_times <- function(table, name = "data") {
+table_times <- function(table, name = "data") {
   time <- table[["time"]]
   if (is.null(time)) {
     time <- table[["year"]]
@@ -79,7 +79,7 @@ time_from_text <- function(text, year, name) {
 # Every row's time as a decimal year: the `year` column when the table has one; dates and
 # date-times from their days, or seconds, since 1970 in mean Gregorian years.
 time_in_years <- function(table, name = "data") {
-  time <- step_times(table, name)
+  time <- table_times(table, name)
   if (inherits(time, "Date")) {
     return(1970 + as.numeric(time) / days_per_year)
   }
@@ -127,7 +127,7 @@ format_steps <- function(time) {
 
 # "2003 to 2017, 9 time steps"; NULL for a table without readable steps.
 describe_steps <- function(table) {
-  time <- tryCatch(step_times(table), tundrel_error = function(e) NULL)
+  time <- tryCatch(table_times(table), tundrel_error = function(e) NULL)
   if (length(time) == 0) {
     return(NULL)
   }
@@ -143,7 +143,7 @@ describe_steps <- function(table) {
 # spaced in time order, one tick per label, since periods thousands of years apart and
 # others decades apart would crowd their labels at their real times.
 time_axis <- function(table, name = "x") {
-  time <- step_times(table, name)
+  time <- table_times(table, name)
   if (is.factor(time)) {
     present <- sort(unique(as.integer(time)))
     return(list(time = time, at = match(as.integer(time), present), limits = c(1, length(present)),
