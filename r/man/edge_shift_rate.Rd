@@ -13,9 +13,10 @@ takes, whose edges are then computed first with the arguments in \code{...}.}
 
 \item{value}{Name of the numeric column to summarise: \code{NULL} (the default)
 for the shift along the edges' axis with the sign of its direction,
-\code{"shift_north_km"} for north and south edges and \code{"shift_east_km"} for
-west and east ones; or \code{"shift_y_km"}, \code{"shift_x_km"}, \code{"shift_y"},
-\code{"shift_x"}, \code{"x"} or \code{"y"}.}
+\code{"shift_north_km"} for north and south edges, \code{"shift_east_km"} for
+west and east ones, \code{"shift_y_km"} (ahead) along a bearing and
+\code{"shift_y"} (up, in the column's units) along a column; or
+\code{"shift_y_km"}, \code{"shift_x_km"}, \code{"shift_y"}, \code{"shift_x"}, \code{"x"} or \code{"y"}.}
 
 \item{level}{The confidence level of the interval from \code{lwr} to \code{upr},
 above 0 and below 1.}

@@ -16,9 +16,10 @@ computed first with the arguments in \code{...}.}
 
 \item{value}{Name of the numeric column to summarise: \code{NULL} (the default)
 for the shift along the edges' axis with the sign of its direction,
-\code{"shift_north_km"} for north and south edges and \code{"shift_east_km"} for
-west and east ones; or \code{"shift_y_km"}, \code{"shift_x_km"}, \code{"shift_y"},
-\code{"shift_x"}, \code{"x"} or \code{"y"}.}
+\code{"shift_north_km"} for north and south edges, \code{"shift_east_km"} for
+west and east ones, \code{"shift_y_km"} (ahead) along a bearing and
+\code{"shift_y"} (up, in the column's units) along a column; or
+\code{"shift_y_km"}, \code{"shift_x_km"}, \code{"shift_y"}, \code{"shift_x"}, \code{"x"} or \code{"y"}.}
 
 \item{level}{The share of the runs' values that lies between \code{lwr} and
 \code{upr}, above 0 and below 1.}
@@ -36,9 +37,13 @@ steps are years, or the times of labelled periods), \code{edge}, \code{est} (the
 median), \code{lwr} and
 \code{upr} (the quantiles at (1 - level) / 2 and 1 - (1 - level) / 2,
 \code{\link[stats:quantile]{stats::quantile()}}'s default type 7), \code{sd} (the standard deviation of
-the runs' values), and \code{n} (the number of runs whose value is not NaN,
-the only ones counted). With no such run the statistics are \code{NA}; with
-one, \code{sd} is. Of rates: one row per edge with \code{edge}, \code{est}, \code{lwr},
+the runs' values), \code{n} (the number of runs whose value is not NaN,
+the only ones counted) and \code{p_shift}: the share of those runs whose shift
+goes the edge's named way (the northern edge north, the southern edge
+south, \code{west} west, \code{ahead} ahead, \code{upper} up, and so on), the
+probability of that shift across replicate runs or draws; \code{NA} for a
+value that is a position (\code{x}, \code{y}). With no run the statistics are \code{NA};
+with one, \code{sd} is. Of rates: one row per edge with \code{edge}, \code{est}, \code{lwr},
 \code{upr}, \code{sd} and \code{n} of the runs' rates. \link[=plot.tundrel_summary]{plot()}
 draws either.
 }
