@@ -1,7 +1,7 @@
-#' Population centroids per year
+#' Population centroids per time step
 #'
-#' The centre of the whole population in every year, from the earliest to the
-#' latest year of any patch or site.
+#' The centre of the whole population in every time step that the data holds
+#' (see "Time steps" in [range_edges()]).
 #'
 #' @inheritParams range_edges
 #' @param weighted `TRUE` for the population-weighted centroid of the patches
@@ -11,9 +11,12 @@
 #'   table or raster grows. The centroids are in the input's own coordinates
 #'   either way; [plot()][plot.tundrel_centroids] draws the track with north up.
 #' @return A data frame of class `tundrel_centroids`: `run` (the input's place
-#'   in `data`), `file` (the file as given, or the label), `year`, `x`, `y` (in
-#'   the coordinates of the input); the rows of several inputs in the order of
-#'   `data`. A year without population has `NaN` coordinates. Printing it shows
+#'   in `data`), `file` (the file as given, or the label), `time` (of the
+#'   input's kind) and `year` (where the steps are years), `x`, `y` (in the
+#'   coordinates of the input); the rows of several inputs in the order of
+#'   `data`. A step without population has `NaN` coordinates. With
+#'   `values = "density"` the weights are the densities times their site's area
+#'   (see "Values per area" in [range_edges()]). Printing it shows
 #'   the inputs and years above its first rows; [plot()][plot.tundrel_centroids]
 #'   draws each run's track, x against y, with the years marked.
 #' @inheritSection range_edges Errors
@@ -114,11 +117,12 @@ empty_centroids <- new_data_frame(list(
   file = character(0), time = integer(0), year = integer(0), x = double(0), y = double(0)
 ))
 
-#' Minimum convex polygon areas per year
+#' Minimum convex polygon areas per time step
 #'
 #' The area of the convex hull of the patches whose population is above 0, in
-#' every year from the earliest to the latest year of any patch: a measure of
-#' how far the population is spread. A year with fewer than three such patches
+#' every time step that the data holds: a measure of how far the population is
+#' spread. The polygon needs planar coordinates: data in longitude and
+#' latitude is refused (project it first). A year with fewer than three such patches
 #' in general position has an area of 0.
 #'
 #' A patch with an infinite or `NaN` coordinate cannot be placed on the plane:
@@ -130,7 +134,8 @@ empty_centroids <- new_data_frame(list(
 #'
 #' @inheritParams range_edges
 #' @return A data frame of class `tundrel_areas`: `run` (the input's place in
-#'   `data`), `file` (the file as given, or the label), `year`, `area` (square
+#'   `data`), `file` (the file as given, or the label), `time` and `year` (as
+#'   [range_edges()] gives them), `area` (square
 #'   coordinate units) and `area_km2` (the area times the square of the
 #'   resolution). Printing it shows the inputs and years above its first rows;
 #'   [plot()][plot.tundrel_areas] draws the areas over the years.

@@ -8,7 +8,7 @@
 \alias{mcp_areas.list}
 \alias{mcp_areas.SpatRaster}
 \alias{mcp_areas.default}
-\title{Minimum convex polygon areas per year}
+\title{Minimum convex polygon areas per time step}
 \usage{
 mcp_areas(
   data,
@@ -75,15 +75,17 @@ refused with an error that names it.}
 }
 \value{
 A data frame of class \code{tundrel_areas}: \code{run} (the input's place in
-\code{data}), \code{file} (the file as given, or the label), \code{year}, \code{area} (square
+\code{data}), \code{file} (the file as given, or the label), \code{time} and \code{year} (as
+\code{\link[=range_edges]{range_edges()}} gives them), \code{area} (square
 coordinate units) and \code{area_km2} (the area times the square of the
 resolution). Printing it shows the inputs and years above its first rows;
 \link[=plot.tundrel_areas]{plot()} draws the areas over the years.
 }
 \description{
 The area of the convex hull of the patches whose population is above 0, in
-every year from the earliest to the latest year of any patch: a measure of
-how far the population is spread. A year with fewer than three such patches
+every time step that the data holds: a measure of how far the population is
+spread. The polygon needs planar coordinates: data in longitude and
+latitude is refused (project it first). A year with fewer than three such patches
 in general position has an area of 0.
 }
 \details{

@@ -8,7 +8,7 @@
 \alias{population_centroids.list}
 \alias{population_centroids.SpatRaster}
 \alias{population_centroids.default}
-\title{Population centroids per year}
+\title{Population centroids per time step}
 \usage{
 population_centroids(
   data,
@@ -89,15 +89,18 @@ refused with an error that names it.}
 }
 \value{
 A data frame of class \code{tundrel_centroids}: \code{run} (the input's place
-in \code{data}), \code{file} (the file as given, or the label), \code{year}, \code{x}, \code{y} (in
-the coordinates of the input); the rows of several inputs in the order of
-\code{data}. A year without population has \code{NaN} coordinates. Printing it shows
+in \code{data}), \code{file} (the file as given, or the label), \code{time} (of the
+input's kind) and \code{year} (where the steps are years), \code{x}, \code{y} (in the
+coordinates of the input); the rows of several inputs in the order of
+\code{data}. A step without population has \code{NaN} coordinates. With
+\code{values = "density"} the weights are the densities times their site's area
+(see "Values per area" in \code{\link[=range_edges]{range_edges()}}). Printing it shows
 the inputs and years above its first rows; \link[=plot.tundrel_centroids]{plot()}
 draws each run's track, x against y, with the years marked.
 }
 \description{
-The centre of the whole population in every year, from the earliest to the
-latest year of any patch or site.
+The centre of the whole population in every time step that the data holds
+(see "Time steps" in \code{\link[=range_edges]{range_edges()}}).
 }
 \section{Errors}{
 
