@@ -37,6 +37,10 @@ table_mcp_areas <- function(site, site_names, x, y, year, abundance, resolution,
     .Call(`_tundrel_table_mcp_areas`, site, site_names, x, y, year, abundance, resolution, steps)
 }
 
+finite_range <- function(values) {
+    .Call(`_tundrel_finite_range`, values)
+}
+
 meridian_arc_km <- function(from, to) {
     .Call(`_tundrel_meridian_arc_km`, from, to)
 }

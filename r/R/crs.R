@@ -78,12 +78,16 @@ table_coordinates <- function(crs, resolution, x, y, name) {
 }
 
 could_be_degrees <- function(x, y) {
-  xr <- suppressWarnings(range(x, na.rm = TRUE))
-  yr <- suppressWarnings(range(y, na.rm = TRUE))
+  xr <- finite_range(x)
+  yr <- finite_range(y)
   all(is.finite(c(xr, yr))) && xr[1] >= -180 && xr[2] <= 180 && yr[1] >= -90 && yr[2] <= 90
 }
 
 check_degrees <- function(x, y, name) {
+  latitudes <- finite_range(y)
+  if (latitudes[1] >= -90 && latitudes[2] <= 90) {
+    return()
+  }
   bad <- which(!(abs(y) <= 90))[1]
   if (!is.na(bad) && is.finite(y[bad])) {
     argument_error("Row ", bad, " of ", name, " has latitude ", y[bad], ", beyond -90 to 90: ",

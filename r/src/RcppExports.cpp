@@ -141,6 +141,16 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// finite_range
+Rcpp::NumericVector finite_range(SEXP values);
+RcppExport SEXP _tundrel_finite_range(SEXP valuesSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type values(valuesSEXP);
+    rcpp_result_gen = Rcpp::wrap(finite_range(values));
+    return rcpp_result_gen;
+END_RCPP
+}
 // meridian_arc_km
 Rcpp::NumericVector meridian_arc_km(Rcpp::NumericVector from, Rcpp::NumericVector to);
 RcppExport SEXP _tundrel_meridian_arc_km(SEXP fromSEXP, SEXP toSEXP) {
@@ -181,6 +191,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_tundrel_table_centroids", (DL_FUNC) &_tundrel_table_centroids, 9},
     {"_tundrel_file_mcp_areas", (DL_FUNC) &_tundrel_file_mcp_areas, 2},
     {"_tundrel_table_mcp_areas", (DL_FUNC) &_tundrel_table_mcp_areas, 8},
+    {"_tundrel_finite_range", (DL_FUNC) &_tundrel_finite_range, 1},
     {"_tundrel_meridian_arc_km", (DL_FUNC) &_tundrel_meridian_arc_km, 2},
     {"_tundrel_parallel_km_per_degree", (DL_FUNC) &_tundrel_parallel_km_per_degree, 1},
     {"_tundrel_settle_heap", (DL_FUNC) &_tundrel_settle_heap, 0},

@@ -5,6 +5,7 @@
 // R side raises it as a condition of class tundrel_error.
 #include <Rcpp.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -268,6 +269,32 @@ SEXP table_mcp_areas(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP
   return Guarded([&]() -> SEXP {
     return AreaRows(LoadTable(site, site_names, x, y, year, abundance, resolution, false, steps));
   });
+}
+
+// The least and greatest of a numeric vector, NaN and NA left out (c(Inf, -Inf) when
+// nothing is left), in one pass: range() costs several times as much on a long column.
+// [[Rcpp::export(rng = false)]]
+Rcpp::NumericVector finite_range(SEXP values) {
+  double least = R_PosInf, greatest = R_NegInf;
+  R_xlen_t length = XLENGTH(values);
+  if (TYPEOF(values) == INTSXP) {
+    const int* value = INTEGER(values);
+    for (R_xlen_t row = 0; row < length; ++row) {
+      if (value[row] == NA_INTEGER)
+        continue;
+      least = std::min(least, static_cast<double>(value[row]));
+      greatest = std::max(greatest, static_cast<double>(value[row]));
+    }
+  } else if (TYPEOF(values) == REALSXP) {
+    const double* value = REAL(values);
+    for (R_xlen_t row = 0; row < length; ++row) {
+      if (std::isnan(value[row]))
+        continue;
+      least = std::min(least, value[row]);
+      greatest = std::max(greatest, value[row]);
+    }
+  }
+  return Rcpp::NumericVector::create(least, greatest);
 }
 
 // Lengths on the WGS84 ellipsoid for shifts in longitude and latitude, element by element
