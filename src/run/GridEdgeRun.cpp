@@ -117,8 +117,9 @@ GridEdgeRun::GridEdgeRun(const RunSettings& settings, std::vector<double> column
 
 GridEdgeRun::~GridEdgeRun() = default;
 
+// Ranks and column counts fit 32 bits, whose division is several times faster.
 GridEdgeRun::Place GridEdgeRun::PlaceOfRank(std::uint32_t rank) const {
-  std::size_t columns = columnX.size();
+  auto columns = static_cast<std::uint32_t>(columnX.size());
   return {rowsByName[rank / columns], columnsByName[rank % columns]};
 }
 
