@@ -22,13 +22,18 @@ raster_edge_rows <- function(raster, steps, settings, resolution, y_grows, row_w
   }
   layers <- order(steps)
   # Each layer is handed over as a temporary, so that the collector can take it before the
-  # next one is read.
+  # next one is read. A layer of a raster in memory is first copied by terra outside R's
+  # heap, where R's collector does not see it grow: without a collection of the young
+  # objects after each layer, these copies pile up to many layers.
+  collect <- any(terra::inMemory(raster))
   for (layer in layers) {
     from_library(grid_scan(run, layer_values(raster, layer), layer))
+    if (collect) gc(full = FALSE)
   }
   from_library(grid_choose(run, length(layers)))
   for (layer in layers) {
     from_library(grid_add(run, steps[[layer]], layer_values(raster, layer), layer))
+    if (collect) gc(full = FALSE)
   }
   from_library(grid_finish(run, resolution))
 }
