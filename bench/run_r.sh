@@ -19,6 +19,9 @@
 # and a third, of W2 as a data frame of 10 million rows (bench/tables_bench.R says which
 # kinds): range_edges() on it against range_edges() on the file, taking turns, and the peak
 # memory of the call beyond the data frame, in a fresh R process per kind of table.
+# and a fourth, of rasters read layer by layer (bench/raster_stream_bench.R): a GeoTIFF of
+# 20 million cells x 50 layers written into BUILD_DIR/bench-data and deleted afterwards, a
+# raster in memory, and its values as a table.
 #
 #   bench/run_r.sh [BUILD_DIR]        RUNS=5 by default
 set -euo pipefail
@@ -140,3 +143,7 @@ echo "$table_times" | awk -v pk="$program_kib" -v memory="$table_memory" -v runs
              $(i + 2), $2, $(i + 2) / $2, frame_peak[2], frame_peak[2] * 1024 / pk
     }
   }'
+
+# Needs about 4.2 GB free beside the build folder while it runs.
+echo
+Rscript "$root/bench/raster_stream_bench.R" "$build" "$runs"

@@ -26,12 +26,3 @@ raster_table <- function(raster, steps, label, row_weights = NULL) {
   )
 }
 
-# Until the layer-by-layer engine lands: the raster as a table.
-raster_edge_rows <- function(raster, steps, settings, resolution, y_grows, row_weights = NULL) {
-  table <- raster_table(raster, steps, "", row_weights)
-  from_library(table_edges(
-    NULL, NULL, table$x, table$y, table$year, table$abundance, resolution, y_grows == "north",
-    settings$axis, settings$threshold, settings$burn_in, settings$min_occupied_years,
-    settings$smoothing, settings$window, steps, FALSE
-  ))
-}

@@ -10,6 +10,72 @@ Rcpp::Rostream<true>&  Rcpp::Rcout = Rcpp::Rcpp_cout_get();
 Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
+// grid_run_new
+SEXP grid_run_new(std::string axis, double threshold, int burn_in, int min_occupied_years, std::string smoothing, int window, std::vector<double> column_x, std::vector<double> row_y, bool y_north, Rcpp::Nullable<Rcpp::NumericVector> row_weights);
+RcppExport SEXP _tundrel_grid_run_new(SEXP axisSEXP, SEXP thresholdSEXP, SEXP burn_inSEXP, SEXP min_occupied_yearsSEXP, SEXP smoothingSEXP, SEXP windowSEXP, SEXP column_xSEXP, SEXP row_ySEXP, SEXP y_northSEXP, SEXP row_weightsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< std::string >::type axis(axisSEXP);
+    Rcpp::traits::input_parameter< double >::type threshold(thresholdSEXP);
+    Rcpp::traits::input_parameter< int >::type burn_in(burn_inSEXP);
+    Rcpp::traits::input_parameter< int >::type min_occupied_years(min_occupied_yearsSEXP);
+    Rcpp::traits::input_parameter< std::string >::type smoothing(smoothingSEXP);
+    Rcpp::traits::input_parameter< int >::type window(windowSEXP);
+    Rcpp::traits::input_parameter< std::vector<double> >::type column_x(column_xSEXP);
+    Rcpp::traits::input_parameter< std::vector<double> >::type row_y(row_ySEXP);
+    Rcpp::traits::input_parameter< bool >::type y_north(y_northSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::NumericVector> >::type row_weights(row_weightsSEXP);
+    rcpp_result_gen = Rcpp::wrap(grid_run_new(axis, threshold, burn_in, min_occupied_years, smoothing, window, column_x, row_y, y_north, row_weights));
+    return rcpp_result_gen;
+END_RCPP
+}
+// grid_scan
+SEXP grid_scan(SEXP run, SEXP values, double layer);
+RcppExport SEXP _tundrel_grid_scan(SEXP runSEXP, SEXP valuesSEXP, SEXP layerSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type run(runSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type values(valuesSEXP);
+    Rcpp::traits::input_parameter< double >::type layer(layerSEXP);
+    rcpp_result_gen = Rcpp::wrap(grid_scan(run, values, layer));
+    return rcpp_result_gen;
+END_RCPP
+}
+// grid_choose
+SEXP grid_choose(SEXP run, double steps);
+RcppExport SEXP _tundrel_grid_choose(SEXP runSEXP, SEXP stepsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type run(runSEXP);
+    Rcpp::traits::input_parameter< double >::type steps(stepsSEXP);
+    rcpp_result_gen = Rcpp::wrap(grid_choose(run, steps));
+    return rcpp_result_gen;
+END_RCPP
+}
+// grid_add
+SEXP grid_add(SEXP run, double step, SEXP values, double layer);
+RcppExport SEXP _tundrel_grid_add(SEXP runSEXP, SEXP stepSEXP, SEXP valuesSEXP, SEXP layerSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type run(runSEXP);
+    Rcpp::traits::input_parameter< double >::type step(stepSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type values(valuesSEXP);
+    Rcpp::traits::input_parameter< double >::type layer(layerSEXP);
+    rcpp_result_gen = Rcpp::wrap(grid_add(run, step, values, layer));
+    return rcpp_result_gen;
+END_RCPP
+}
+// grid_finish
+SEXP grid_finish(SEXP run, double resolution);
+RcppExport SEXP _tundrel_grid_finish(SEXP runSEXP, SEXP resolutionSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type run(runSEXP);
+    Rcpp::traits::input_parameter< double >::type resolution(resolutionSEXP);
+    rcpp_result_gen = Rcpp::wrap(grid_finish(run, resolution));
+    return rcpp_result_gen;
+END_RCPP
+}
 // run_program
 SEXP run_program(std::vector<std::string> arguments);
 RcppExport SEXP _tundrel_run_program(SEXP argumentsSEXP) {
@@ -182,6 +248,11 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
+    {"_tundrel_grid_run_new", (DL_FUNC) &_tundrel_grid_run_new, 10},
+    {"_tundrel_grid_scan", (DL_FUNC) &_tundrel_grid_scan, 3},
+    {"_tundrel_grid_choose", (DL_FUNC) &_tundrel_grid_choose, 2},
+    {"_tundrel_grid_add", (DL_FUNC) &_tundrel_grid_add, 4},
+    {"_tundrel_grid_finish", (DL_FUNC) &_tundrel_grid_finish, 2},
     {"_tundrel_run_program", (DL_FUNC) &_tundrel_run_program, 1},
     {"_tundrel_mp_tables", (DL_FUNC) &_tundrel_mp_tables, 2},
     {"_tundrel_first_na", (DL_FUNC) &_tundrel_first_na, 1},

@@ -15,6 +15,25 @@
 
 namespace tundrel_glue {
 
+// R has checked the name: "none" or one of the program's smoothing types.
+inline tundrel::Smoothing SmoothingNamed(const std::string& name) {
+  return name == "none" ? tundrel::Smoothing::kNone : tundrel::ReadSmoothingType(name);
+}
+
+// The settings of an edge run, from the arguments that R has checked.
+inline tundrel::RunSettings EdgeSettings(const std::string& axis, double threshold, int burnIn,
+                                         int minOccupiedYears, const std::string& smoothing,
+                                         int window) {
+  tundrel::RunSettings run;
+  run.axis = axis.at(0);
+  run.threshold = threshold;
+  run.burnIn = burnIn;
+  run.patchSizeThreshold = minOccupiedYears;
+  run.smoothing = SmoothingNamed(smoothing);
+  run.window = window;
+  return run;
+}
+
 // Years travel as R integers. The year list of an analysis is at most a million years
 // long, but a start year near the end of the 32-bit range can push the years that a
 // file holds beyond it.

@@ -28,6 +28,7 @@
 #include "guarded.h"
 
 using namespace tundrel;
+using tundrel_glue::EdgeSettings;
 using tundrel_glue::Guarded;
 using tundrel_glue::YearForR;
 
@@ -81,23 +82,6 @@ std::unique_ptr<TPatches> LoadTable(SEXP site, SEXP siteNames, SEXP x, SEXP y, S
     patches->SetTimeSteps(std::move(declared));
   }
   return patches;
-}
-
-// R has checked the name: "none" or one of the program's smoothing types.
-Smoothing SmoothingNamed(const std::string& name) {
-  return name == "none" ? Smoothing::kNone : ReadSmoothingType(name);
-}
-
-RunSettings EdgeSettings(const std::string& axis, double threshold, int burnIn,
-                         int minOccupiedYears, const std::string& smoothing, int window) {
-  RunSettings run;
-  run.axis = axis.at(0);
-  run.threshold = threshold;
-  run.burnIn = burnIn;
-  run.patchSizeThreshold = minOccupiedYears;
-  run.smoothing = SmoothingNamed(smoothing);
-  run.window = window;
-  return run;
 }
 
 // The rows of the report: for each year of the shift series from the first reported

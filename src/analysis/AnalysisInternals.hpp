@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <tundrel/model/TPatch.hpp>
@@ -38,6 +39,12 @@ struct PlainSums {
     return new TPoint(sumX / static_cast<double>(count), sumY / static_cast<double>(count));
   }
 };
+
+// Selection sort's order of the values, as positions into them: its (unstable) order among
+// equal values decides which patch an edge reaches first. Index is std::size_t or, for fewer
+// than 2^32 - 1 values, std::uint32_t, which halves the memory of a large order.
+template <typename Index>
+std::vector<Index> SelectionOrder(std::vector<double> values);
 
 // The patches' order along the axis, as positions into `byName`: the order of a
 // selection sort, whose (unstable) order among equal coordinates decides which patch an

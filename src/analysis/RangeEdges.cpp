@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include <tundrel/analysis/TCentroidTools.hpp>
+#include <tundrel/util/Interruption.hpp>
 #include "analysis/AnalysisInternals.hpp"
 
 namespace tundrel {
@@ -12,16 +14,21 @@ namespace TCentroidTools {
 
 namespace {
 
-// Selection sort's order of the values, as positions into them, found in O(n log n).
-// Step i of the selection sort picks the smallest value at positions i to n - 1, the
-// lowest position among equal ones, and swaps it to position i. A tournament tree over
-// the positions answers that pick at its root; a swap changes two leaves. The tree needs
-// a strict weak order, which NaN breaks, so values with NaN take the plain scan.
-std::vector<std::size_t> SelectionOrder(std::vector<double> values) {
+// Picks of the selection order between interrupt checks: a few milliseconds of them.
+constexpr std::size_t kPicksBetweenChecks = 1 << 16;
+
+}  // namespace
+
+// Found in O(n log n): step i of the selection sort picks the smallest value at positions
+// i to n - 1, the lowest position among equal ones, and swaps it to position i. A tournament
+// tree over the positions answers that pick at its root; a swap changes two leaves. The tree
+// needs a strict weak order, which NaN breaks, so values with NaN take the plain scan.
+template <typename Index>
+std::vector<Index> detail::SelectionOrder(std::vector<double> values) {
   std::size_t count = values.size();
-  std::vector<std::size_t> order(count);
+  std::vector<Index> order(count);
   for (std::size_t i = 0; i < count; ++i)
-    order[i] = i;
+    order[i] = static_cast<Index>(i);
   bool withNaN = std::any_of(values.begin(), values.end(), [](double v) { return std::isnan(v); });
   if (withNaN) {
     for (std::size_t i = 0; i + 1 < count; ++i) {
@@ -35,31 +42,33 @@ std::vector<std::size_t> SelectionOrder(std::vector<double> values) {
     }
     return order;
   }
-  constexpr std::size_t kDone = static_cast<std::size_t>(-1);
+  constexpr Index kDone = static_cast<Index>(-1);
   std::size_t leaves = 1;
   while (leaves < count)
     leaves *= 2;
   // tree[leaves + p] is position p (or kDone); an inner node holds the winner below it.
-  std::vector<std::size_t> tree(2 * leaves, kDone);
-  auto winner = [&](std::size_t left, std::size_t right) {
+  std::vector<Index> tree(2 * leaves, kDone);
+  auto winner = [&](Index left, Index right) {
     if (left == kDone)
       return right;
     if (right == kDone || !(values[right] < values[left]))
       return left;  // left positions are lower, so they win ties
     return right;
   };
-  auto update = [&](std::size_t position, std::size_t entry) {
+  auto update = [&](std::size_t position, Index entry) {
     std::size_t node = leaves + position;
     tree[node] = entry;
     for (node /= 2; node >= 1; node /= 2)
       tree[node] = winner(tree[2 * node], tree[2 * node + 1]);
   };
   for (std::size_t p = 0; p < count; ++p)
-    tree[leaves + p] = p;
+    tree[leaves + p] = static_cast<Index>(p);
   for (std::size_t node = leaves - 1; node >= 1; --node)
     tree[node] = winner(tree[2 * node], tree[2 * node + 1]);
   for (std::size_t i = 0; i + 1 < count; ++i) {
-    std::size_t smallest = tree[1];
+    if (i % kPicksBetweenChecks == 0)
+      CheckForInterrupt();
+    Index smallest = tree[1];
     std::swap(values[i], values[smallest]);
     std::swap(order[i], order[smallest]);
     update(smallest, smallest);
@@ -68,14 +77,15 @@ std::vector<std::size_t> SelectionOrder(std::vector<double> values) {
   return order;
 }
 
-}  // namespace
+template std::vector<std::size_t> detail::SelectionOrder(std::vector<double>);
+template std::vector<std::uint32_t> detail::SelectionOrder(std::vector<double>);
 
 std::vector<std::size_t> detail::CoordinateOrder(const std::vector<TPatch*>& byName, char axis) {
   std::vector<double> values;
   values.reserve(byName.size());
   for (TPatch* patch : byName)
     values.push_back(axis == 'X' ? patch->GetX() : patch->GetY());
-  return SelectionOrder(std::move(values));
+  return detail::SelectionOrder<std::size_t>(std::move(values));
 }
 
 // The order of a selection sort, kept on purpose: its (unstable) order among equal
