@@ -48,7 +48,7 @@ test_that("bad arguments are refused in R with a message naming them", {
     list(list(start_year = "1990"), "`start_year` must be a whole number"),
     list(list(start_year = 3e9), "`start_year` must be a whole number"),
     list(list(axis = "x"), "`axis` must be \"X\" or \"Y\" for the coordinates (capital letters), not \"x\"."),
-    list(list(axis = NA), "`axis` must be \"X\" or \"Y\", not NA."),
+    list(list(axis = NA), "`axis` must be \"X\", \"Y\", the name of a numeric column of a table, or a bearing in degrees from north (a number), not NA."),
     list(list(threshold = 0), "`threshold` must be a number above 0 and at most 1"),
     list(list(threshold = 1.5), "not 1.5."),
     list(list(threshold = NaN), "`threshold` must be"),
