@@ -17,7 +17,9 @@ population_centroids(
   resolution = NULL,
   y_grows = c("north", "south"),
   columns = NULL,
-  years = NULL,
+  times = NULL,
+  crs = NULL,
+  values = c("count", "density"),
   label = NULL,
   on_error = c("stop", "warn"),
   chunk_size = NULL,
@@ -35,20 +37,31 @@ first population value of every patch, a whole number.}
 that hold the year; \code{FALSE} for the plain mean position of the patches
 whose population is above 0.}
 
-\item{resolution}{Kilometres per coordinate unit of a table, or of a raster
-without a coordinate reference system: \code{NULL} (the default) for 1. An MP
-file gives its own, and a raster's projection gives it.}
+\item{resolution}{Kilometres per coordinate unit of a table without \code{crs},
+or of a raster without a coordinate reference system: \code{NULL} (the
+default) for 1. An MP file gives its own, and a raster's projection or a
+table's \code{crs} gives it.}
 
 \item{y_grows}{\code{"north"} (the default) or \code{"south"}: which way the y of a
 table or raster grows. The centroids are in the input's own coordinates
 either way; \link[=plot.tundrel_centroids]{plot()} draws the track with north up.}
 
 \item{columns}{Names of a data frame's columns where they differ from
-\code{site}, \code{x}, \code{y}, \code{year} and \code{abundance}: a named character vector from
-those roles to column names, such as \code{c(year = "time", abundance = "n")}.}
+\code{site}, \code{x}, \code{y}, \code{year} (or \code{time}), \code{abundance} and \code{area}: a named
+character vector from those roles to column names, such as
+\code{c(time = "date", abundance = "n")}.}
 
-\item{years}{For a raster: the year of each layer, whole numbers, when
-\code{terra::time()} does not give them.}
+\item{times}{For a raster: the time of each layer (years, other numbers,
+\code{Date} or \code{POSIXct} values), when \code{terra::time()} does not give them. For
+a table whose time column holds labels: the time of each label, by name
+(see "Time steps").}
+
+\item{crs}{For a table: what its coordinates are (see "Longitude and
+latitude"); \code{NULL} (the default) for planar coordinates of \code{resolution}
+kilometres per unit.}
+
+\item{values}{\code{"count"} (the default) or \code{"density"}: what a value of a
+table or raster is (see "Values per area").}
 
 \item{label}{What the \code{file} column shows: one string per input. \code{NULL}
 (the default) shows the paths of files, the file that \code{\link[=read_mp]{read_mp()}} read,
@@ -98,9 +111,11 @@ for carrying on without such inputs. A file without any patch line (a CSV, a
 GeoTIFF, an empty file) gives an error of class \code{tundrel_not_mp_error} that
 says it does not look like an MP file. Wrong arguments, a missing
 \code{start_year} or \code{data}, a data frame without one of its columns or with a
-column of the wrong type, and \code{years} that do not match the layers are
-refused in R, before any computation, with errors of class
-\code{tundrel_argument_error}. Every error of the package is of class
+column of the wrong type, times that are \code{NA} or repeat a layer's, \code{times}
+that do not match the layers or the labels, a \code{crs} that cannot be read,
+and densities without areas are refused in R, before any computation, with
+errors of class \code{tundrel_argument_error} that name the argument or column
+and the value. Every error of the package is of class
 \code{tundrel_error}.
 }
 

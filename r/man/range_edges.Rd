@@ -22,7 +22,9 @@ range_edges(
   resolution = NULL,
   y_grows = c("north", "south"),
   columns = NULL,
-  years = NULL,
+  times = NULL,
+  crs = NULL,
+  values = c("count", "density"),
   label = NULL,
   on_error = c("stop", "warn"),
   chunk_size = NULL,
@@ -41,8 +43,8 @@ first population value of every patch, a whole number.}
 \item{threshold}{The share of a year's total population in each edge, above
 0 and at most 1; \code{0.1} is a tenth.}
 
-\item{burn_in}{Number of leading years left out: the reference year is the
-year at this position of the years (0 for the first year).}
+\item{burn_in}{Number of leading time steps left out: the reference step
+is the step at this position (0 for the first step).}
 
 \item{min_occupied_years}{When above 0, patches are dropped first unless
 their population is other than 0 in at least this many consecutive years.}
@@ -53,22 +55,33 @@ with the factor 2 / (window + 1)) or \code{"smm"} (simple moving median). The
 moving average and median have no row for the first (window - 1) / 2 and
 the last window / 2 years of the shift series (both rounded down).}
 
-\item{window}{The smoothing window in years, at least 1; required with
+\item{window}{The smoothing window in time steps, at least 1; required with
 smoothing, and only then.}
 
-\item{resolution}{Kilometres per coordinate unit of a table, or of a raster
-without a coordinate reference system: \code{NULL} (the default) for 1. An MP
-file gives its own, and a raster's projection gives it.}
+\item{resolution}{Kilometres per coordinate unit of a table without \code{crs},
+or of a raster without a coordinate reference system: \code{NULL} (the
+default) for 1. An MP file gives its own, and a raster's projection or a
+table's \code{crs} gives it.}
 
 \item{y_grows}{\code{"north"} (the default) or \code{"south"}: which way the y of a
 table or raster grows; see "Which way is north".}
 
 \item{columns}{Names of a data frame's columns where they differ from
-\code{site}, \code{x}, \code{y}, \code{year} and \code{abundance}: a named character vector from
-those roles to column names, such as \code{c(year = "time", abundance = "n")}.}
+\code{site}, \code{x}, \code{y}, \code{year} (or \code{time}), \code{abundance} and \code{area}: a named
+character vector from those roles to column names, such as
+\code{c(time = "date", abundance = "n")}.}
 
-\item{years}{For a raster: the year of each layer, whole numbers, when
-\code{terra::time()} does not give them.}
+\item{times}{For a raster: the time of each layer (years, other numbers,
+\code{Date} or \code{POSIXct} values), when \code{terra::time()} does not give them. For
+a table whose time column holds labels: the time of each label, by name
+(see "Time steps").}
+
+\item{crs}{For a table: what its coordinates are (see "Longitude and
+latitude"); \code{NULL} (the default) for planar coordinates of \code{resolution}
+kilometres per unit.}
+
+\item{values}{\code{"count"} (the default) or \code{"density"}: what a value of a
+table or raster is (see "Values per area").}
 
 \item{label}{What the \code{file} column shows: one string per input. \code{NULL}
 (the default) shows the paths of files, the file that \code{\link[=read_mp]{read_mp()}} read,
@@ -96,48 +109,50 @@ refused with an error that names it.}
 }
 \value{
 A data frame of class \code{tundrel_edges} with, per input, one row per
-reported year and edge, in year order, north (or west) first within a
-year. Printing it shows the inputs, years and settings above its first
+reported time step and edge, in time order, north (or west) first within
+a step. Printing it shows the inputs, years and settings above its first
 rows; \link[=plot.tundrel_edges]{plot()} draws it. Its attribute \code{settings}
 holds the settings. Columns:
 \itemize{
 \item \code{run}: the input's place in \code{data} (1 for the first), which tells runs
 apart;
 \item \code{file}: the file as given, or the label (see \code{label});
-\item \code{year};
+\item \code{time}: the step's time, of the input's kind; \code{year}, where the steps
+are years (see "Time steps");
 \item \code{edge}: a factor with the levels \code{north} and \code{south}, or \code{west} and
 \code{east} with \code{axis = "X"};
 \item \code{x}, \code{y}: the edge's centre in that year (in the coordinates of the
 input; never smoothed);
 \item \code{shift_x}, \code{shift_y}: its shift since the reference year (coordinate
 units; smoothed when asked);
-\item \code{shift_x_km}, \code{shift_y_km}: the shifts times the resolution, in
-kilometres;
+\item \code{shift_x_km}, \code{shift_y_km}: the shifts in kilometres: times the
+resolution, or on the ellipsoid in longitude and latitude;
 \item \code{shift_east_km}, \code{shift_north_km}: the same shifts with the sign of
 their name: eastward > 0, northward > 0 (see "Which way is north").
 }
 
-A year in which an edge holds no population has \code{NaN} for that edge. The
+A step in which an edge holds no population has \code{NaN} for that edge. The
 section "The same numbers as the program" of \link{tundrel-package} says where
 the numbers could differ from the program's in the last bits.
 }
 \description{
-For every year, the patches are ordered along the chosen axis and gathered
-from each end until the share \code{threshold} of that year's total population is
-reached; the patch at which the share is reached counts only with the part
-still missing. The centre of each edge is its population-weighted centroid,
-and its shift in a year is the centre in the reference year (the first year
-after the burn-in) minus the centre in that year. For an MP file these are
-the numbers of the program's report, row for row.
+For every time step, the patches are ordered along the chosen axis and
+gathered from each end until the share \code{threshold} of that step's total
+population is reached; the patch at which the share is reached counts only
+with the part still missing. The centre of each edge is its
+population-weighted centroid, and its shift in a step is the centre in the
+reference step (the first step after the burn-in) minus the centre in that
+step. For an MP file these are the numbers of the program's report, row for
+row.
 }
 \details{
 \code{data} is one of (every analysis of the package takes the same):
 \itemize{
 \item the paths of MP files (a character vector), each one run;
 \item what \code{\link[=read_mp]{read_mp()}} returns: the same results as its file;
-\item a data frame in long form, one row per site and year (see "Tables");
+\item a data frame in long form, one row per site and time step (see "Tables");
 \item a list of such data frames, which works as a vector of files does;
-\item a \code{terra::SpatRaster} with one layer per year (see "Rasters").
+\item a \code{terra::SpatRaster} with one layer per time step (see "Rasters").
 }
 
 Each input is one run of the result, numbered in the column \code{run} in the
@@ -176,14 +191,17 @@ its \code{y} column is reported back in its own coordinates.
 
 \section{Tables}{
 
-A data frame has the columns \code{x}, \code{y} (the site's coordinates), \code{year},
-\code{abundance}, and optionally \code{site}; \code{columns} maps other names onto these
-(\code{columns = c(site = "cell", abundance = "count")}). Every distinct site is
-a patch; without a \code{site} column every distinct (x, y) pair is one. A row
-sets the site's abundance in its year. A site without a row for a year, or
-with \code{NA} there, holds no population in that year, as a patch of a file that
-lacks the year; negative abundances are kept. The years run from the
-earliest to the latest year of any row.
+A data frame has the columns \code{x}, \code{y} (the site's coordinates), a time
+(\code{year} or \code{time}), \code{abundance}, and optionally \code{site} and \code{area}; \code{columns}
+maps other names onto these (\code{columns = c(site = "cell", time = "date")}).
+Every distinct site is a patch; without a \code{site} column every distinct
+(x, y) pair is one, so survey positions that change every year are sites of
+their own. A row sets the site's abundance in its time step. A site without
+a row for a step, or with \code{NA} there, holds no population in that step, as a
+patch of a file that lacks the year. Negative abundances are kept, as the
+program keeps a model's negative populations; an infinite abundance is an
+error, and so are a step's abundances (or their products with x or y) that
+add up beyond the largest number.
 
 Where two sites have the same coordinate on the axis, the order of their
 names decides which one an edge reaches first, as for the patch names of a
@@ -198,22 +216,93 @@ smallest x) eastward, the order of a north-up raster's cells; the name also
 shows the place, as in \code{"0003 (250, 4150)"}.
 }
 
-A site given at two places, a site and year given twice, or an x, y or year
-that is \code{NA}, \code{NaN} or infinite (or a year that is not whole) gives an error
-of class \code{tundrel_error} that names the first such row.
+A site given at two places, a site and time given twice, or an x or y that
+is \code{NA}, \code{NaN} or infinite gives an error of class \code{tundrel_error} that names
+the first such row.
+}
+
+\section{Time steps}{
+
+The series runs over the time steps that the data holds, in time order, and
+nothing is filled in: a survey of 2003, 2005, 2010 and 2017 has four steps.
+Every time that a row gives is a step, one whose rows are all \code{NA}
+included. Times may be:
+\itemize{
+\item whole years, with gaps, of any sign and size (years before present turned
+into years: \code{-21000});
+\item other numbers: decimal years (\code{2020.25}), or any numbers on a scale of
+years;
+\item dates (\code{Date}) or date-times (\code{POSIXct}): weekly, monthly or seasonal
+surveys;
+\item labels (a character or factor column: \code{"LGM"}, \code{"mid-Holocene"},
+\code{"present"}), whose times \code{times} gives by name:
+\code{times = c(LGM = -21000, "mid-Holocene" = -6000, present = 0)}.
+}
+
+The result has a column \code{time} of the input's kind (the labels as a factor
+in time order) and, where the steps are years (whole years, other numbers,
+labels with their times), a column \code{year} with them. \code{burn_in} and the
+smoothing \code{window} count time steps, not years; \code{\link[=edge_shift_rate]{edge_shift_rate()}} gives
+rates per year from the real times.
+}
+
+\section{Longitude and latitude}{
+
+A table says what its coordinates are with \code{crs}: \code{"EPSG:4326"} or
+\code{"lonlat"} for longitude (x) and latitude (y) in degrees, or any
+coordinate reference system that terra or sf reads (an EPSG code, a PROJ or
+WKT string, an sf \code{crs}), whose linear unit then gives the kilometres per
+unit. A raster tells it itself (\code{\link[terra:is.lonlat]{terra::is.lonlat()}}). In longitude and
+latitude:
+\itemize{
+\item the northern edge is the one at the larger latitude, in either
+hemisphere (in the southern hemisphere, the one nearer the equator);
+\item \code{shift_y} and \code{shift_x} are in degrees, and the kilometres are lengths on
+the WGS84 ellipsoid: \code{shift_y_km} is the length of the meridian arc from
+the edge's latitude in the reference step to that latitude plus
+\code{shift_y}; \code{shift_x_km} is \code{shift_x} degrees along the parallel at the
+edge's latitude in the reference step;
+\item longitudes are taken as they are: a range across the 180th meridian needs
+longitudes from 0 to 360.
+}
+
+A table without \code{crs} or \code{resolution} whose coordinates all lie within
+-180 to 180 and -90 to 90, and a raster without a coordinate reference
+system (and no \code{resolution}), give a warning of class
+\code{tundrel_coordinates_warning} that says how to declare them; their
+coordinates are taken as kilometres.
+}
+
+\section{Values per area}{
+
+\code{values = "count"} (the default) sums the values of the sites as they are.
+With \code{values = "density"} each value is a density per unit area and is
+weighted by the area of its site: a raster's cell area
+(\code{\link[terra:cellSize]{terra::cellSize()}} in longitude and latitude, where cells shrink toward
+the poles; the nominal cell area in planar coordinates, the same for every
+cell), or a table's \code{area} column (required in longitude and latitude; in
+planar coordinates a table without one counts every site with the same
+area).
 }
 
 \section{Rasters}{
 
 Every cell of a \code{terra::SpatRaster} with a value other than \code{NA} is a site
-at its cell's centre, with that value in the year of the layer; the raster
-is analysed as that table without ids. The layers' years come from
-\code{terra::time()} when it holds years or dates; otherwise give \code{years}. With a
-projected coordinate reference system the resolution comes from its linear
-unit (metres give 0.001 km per unit); a raster in longitude and latitude is
-refused, since edges need planar coordinates (project it first with
-\code{terra::project()}); one without a coordinate reference system has
-\code{resolution} km per unit (1 unless given).
+at its cell's centre, with that value in the time step of the layer; the
+numbers are those of that table without ids. Each layer is a time step, an
+all-\code{NA} layer included (a step without population). The layers' times come
+from \code{terra::time()}, of any kind (years, dates, date-times); otherwise, or
+to replace them, give \code{times}, one per layer. With a projected coordinate
+reference system the resolution comes from its linear unit (metres give
+0.001 km per unit); a raster in longitude and latitude is analysed in
+degrees (see "Longitude and latitude"); one without a coordinate reference
+system has \code{resolution} km per unit.
+
+\code{range_edges()} reads a raster one layer at a time, twice (once to find the
+cells that have a value and, with \code{min_occupied_years}, those that pass
+cleaning; once for the edges), so its memory is bounded by about one layer,
+not by the whole stack: a GeoTIFF or NetCDF on disk larger than memory
+stays on disk.
 }
 
 \section{Errors}{
@@ -228,9 +317,11 @@ for carrying on without such inputs. A file without any patch line (a CSV, a
 GeoTIFF, an empty file) gives an error of class \code{tundrel_not_mp_error} that
 says it does not look like an MP file. Wrong arguments, a missing
 \code{start_year} or \code{data}, a data frame without one of its columns or with a
-column of the wrong type, and \code{years} that do not match the layers are
-refused in R, before any computation, with errors of class
-\code{tundrel_argument_error}. Every error of the package is of class
+column of the wrong type, times that are \code{NA} or repeat a layer's, \code{times}
+that do not match the layers or the labels, a \code{crs} that cannot be read,
+and densities without areas are refused in R, before any computation, with
+errors of class \code{tundrel_argument_error} that name the argument or column
+and the value. Every error of the package is of class
 \code{tundrel_error}.
 }
 
