@@ -265,36 +265,18 @@ plot.tundrel_range <- function(x, which = c("track", "area"), col = NULL, xlab =
 }
 
 plot_range_track <- function(x, col, xlab, ylab, main, ...) {
-  col <- check_colours(col, NULL, "one per run, recycled")
-  south <- identical(attr(x, "settings")$y_grows, "south")
-  ylim <- value_range(c(x$y, x$ref_y))
-  graphics::plot(
-    value_range(c(x$x, x$ref_x)), ylim, ylim = if (south) rev(ylim) else ylim, type = "n",
-    asp = 1, xlab = if (is.null(xlab)) "x" else xlab,
-    ylab = if (is.null(ylab)) paste0("y (north is up", if (south) ", y grows down", ")") else ylab,
-    main = main, ...
-  )
-  runs <- run_ids(x)
-  col <- rep_len(col, length(unique(runs)))
-  for (i in seq_along(unique(runs))) {
-    rows <- which(runs == unique(runs)[i])
-    rows <- rows[order(x$time[rows])]
-    graphics::lines(x$x[rows], x$y[rows], col = col[i])
-    graphics::points(x$x[rows], x$y[rows], col = col[i], pch = 20, cex = 0.7)
-    drawn <- rows[is.finite(x$x[rows]) & is.finite(x$y[rows])]
-    if (length(drawn) == 0) {
-      next
-    }
+  draw_tracks(x, x$time, col, if (is.null(xlab)) "x" else xlab, ylab, main,
+              function(drawn, colour) {
     reference <- drawn[is.na(x$bearing[drawn]) & x$distance_km[drawn] %in% 0][1]
     if (!is.na(reference)) {
-      graphics::points(x$x[reference], x$y[reference], pch = 15, col = col[i])
+      graphics::points(x$x[reference], x$y[reference], pch = 15, col = colour)
     }
     last <- drawn[length(drawn)]
     graphics::text(x$x[last], x$y[last], cex = 0.75, col = "grey20", pos = 4, labels = paste0(
       step_label(x, last), ": ", format(x$distance_km[last], digits = 3), " km",
       if (!is.na(x$bearing[last])) paste0(" at ", round(x$bearing[last]), "\u00b0")
     ))
-  }
+  }, ...)
 }
 
 step_label <- function(x, row) {
@@ -311,7 +293,7 @@ plot_range_area <- function(x, col, xlab, ylab, main, ...) {
   several <- length(unique(runs)) > 1
   graphics::plot(value_range(as.numeric(at)),
                  value_range(c(0, x$occupied_km2, x$gained_km2, -x$lost_km2)), type = "n",
-                 xlab = if (is.null(xlab)) "Time step" else xlab,
+                 xlab = if (!is.null(xlab)) xlab else if ("year" %in% names(x)) "Year" else "Time",
                  ylab = if (is.null(ylab)) "Area (km\u00b2): occupied, gained (+), lost (-)" else ylab,
                  main = main, ...)
   graphics::abline(h = 0, col = "grey80")
