@@ -30,8 +30,9 @@
 #'   `occupied_sites` counts them.
 #' * **Gain and loss** (`gained_km2`, `lost_km2`): the area of the sites
 #'   occupied in the step but not in the reference step, and of those occupied
-#'   in the reference step but not in the step. `occupied_km2` of a step equals
-#'   the reference step's plus `gained_km2` minus `lost_km2`.
+#'   in the reference step but not in the step. Without `both_times`, a step's
+#'   `occupied_km2` is the reference step's plus `gained_km2` minus `lost_km2`
+#'   (to rounding).
 #' * With `both_times = TRUE`, every measure of a step counts only the sites
 #'   that have a value (any value, 0 included) both in that step and in the
 #'   reference step. The reference centroid that the step is compared with is

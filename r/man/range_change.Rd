@@ -136,8 +136,9 @@ occupied in the step, a site being occupied when its value is above
 \code{occupied_sites} counts them.
 \item \strong{Gain and loss} (\code{gained_km2}, \code{lost_km2}): the area of the sites
 occupied in the step but not in the reference step, and of those occupied
-in the reference step but not in the step. \code{occupied_km2} of a step equals
-the reference step's plus \code{gained_km2} minus \code{lost_km2}.
+in the reference step but not in the step. Without \code{both_times}, a step's
+\code{occupied_km2} is the reference step's plus \code{gained_km2} minus \code{lost_km2}
+(to rounding).
 \item With \code{both_times = TRUE}, every measure of a step counts only the sites
 that have a value (any value, 0 included) both in that step and in the
 reference step. The reference centroid that the step is compared with is
