@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <tundrel/analysis/RangeSteps.hpp>
 #include <tundrel/analysis/TCentroidTools.hpp>
 #include <tundrel/model/TCentroids.hpp>
 #include <tundrel/model/TPatches.hpp>
@@ -186,6 +187,23 @@ void BM_MCPAreas(benchmark::State& state) {
   SetValuesProcessed(state);
 }
 
+// Every whole-range measure of every year, against the edge run on the same collection.
+// Arguments: patches, years, and 1 for the comparison restricted to the sites held at
+// both times, with an area per site.
+void BM_RangeSteps(benchmark::State& state) {
+  TPatches* patches = Patches(state.range(0), state.range(1));
+  TCentroidTools::RangeStepSettings settings;
+  settings.start = 10;
+  settings.bothTimes = state.range(2) != 0;
+  if (settings.bothTimes)
+    settings.areas.assign(patches->GetPatchMap().size(), 6.25);
+  for (auto _ : state) {
+    std::vector<TCentroidTools::RangeStep> steps = TCentroidTools::GetRangeSteps(patches, settings);
+    benchmark::DoNotOptimize(steps.data());
+  }
+  SetValuesProcessed(state);
+}
+
 void BM_Shifts(benchmark::State& state) {
   TCentroids* centroids = NorthernCentroids(state.range(0), state.range(1));
   for (auto _ : state) {
@@ -236,6 +254,10 @@ BENCHMARK(BM_EdgeCentroids)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeRun)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MCPAreas)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeSteps)
+    ->ArgNames({"patches", "years", "both"})
+    ->ArgsProduct({{10000}, {1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Shifts)->Args({500, 200})->Args({100, 1000});
 BENCHMARK(BM_Smoothing)
     ->ArgNames({"patches", "years", "type"})

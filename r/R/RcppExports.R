@@ -25,6 +25,14 @@ run_program <- function(arguments) {
     .Call(`_tundrel_run_program`, arguments)
 }
 
+file_range <- function(file, start_year, burn_in, occupied_above, both_times) {
+    .Call(`_tundrel_file_range`, file, start_year, burn_in, occupied_above, both_times)
+}
+
+table_range <- function(site, site_names, x, y, year, abundance, area, resolution, lonlat, y_north, burn_in, occupied_above, both_times, steps) {
+    .Call(`_tundrel_table_range`, site, site_names, x, y, year, abundance, area, resolution, lonlat, y_north, burn_in, occupied_above, both_times, steps)
+}
+
 mp_tables <- function(file, startYear) {
     .Call(`_tundrel_mp_tables`, file, startYear)
 }

@@ -58,7 +58,8 @@ analysis_inputs <- function(data, given, fun) {
     mp = list(mp_source(data, given$label)),
     table = list(table_source(data, given, "`data`")),
     tables = list_sources(data, given),
-    raster = list(raster_source(data, given, stream = fun == "range_edges"))
+    raster = list(raster_source(data, given, stream = fun == "range_edges",
+                                 areas = fun == "range_change"))
   )
   if (kind %in% c("files", "mp")) {
     y_grows <- "south"
@@ -210,21 +211,27 @@ list_sources <- function(data, given) {
   })
 }
 
-# A raster: streamed a layer at a time by range_edges(), or as a table for the others.
-raster_source <- function(raster, given, stream) {
+# A raster: streamed a layer at a time by range_edges(), or as a table for the others;
+# with `areas`, the table gives each cell's area (km²).
+raster_source <- function(raster, given, stream, areas = FALSE) {
   label <- if (is.null(given$label)) "data" else check_labels(given$label, 1, "raster")
   values <- check_values(given$values)
   steps <- layer_times(raster, given$times)
   coordinates <- raster_coordinates(raster, given$resolution)
   y_grows <- coordinate_y_grows(given$y_grows, coordinates)
-  weights <- if (values == "density") row_areas(raster, coordinates)
+  cell_areas <- if (values == "density" || areas) row_areas(raster, coordinates)
+  weights <- if (values == "density") cell_areas
   source <- list(label = label, time = steps$time,
                  resolution = if (coordinates$lonlat) 1 else coordinates$km,
                  lonlat = coordinates$lonlat, y_grows = y_grows)
   if (stream) {
     return(c(source, list(raster = raster, steps = steps$steps, row_weights = weights)))
   }
-  c(raster_table(raster, steps$steps, label, weights), source)
+  table <- raster_table(raster, steps$steps, label, weights)
+  if (areas) {
+    table$area <- cell_areas[terra::rowFromY(raster, table$y)]
+  }
+  c(table, source)
 }
 
 check_resolution <- function(resolution) {

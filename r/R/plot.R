@@ -209,37 +209,44 @@ plot.tundrel_centroids <- function(x, col = "#2166ac", xlab = "x", ylab = NULL, 
                                    ...) {
   check_result_columns(x, c("x", "y"), "population_centroids")
   time <- table_times(x, "x")
-  col <- check_colours(col, NULL, "one per run, recycled")
   if (!any(is.finite(x$x) & is.finite(x$y))) {
     warn_nothing_to_draw("every centroid is NaN: no time step holds a population.")
   }
+  draw_tracks(x, step_key(time), col, xlab, ylab, main, function(drawn, colour) {
+    ends <- unique(drawn[c(1, length(drawn))])
+    marked <- drawn[seq(1, length(drawn), by = mark_spacing(length(drawn)))]
+    marked <- marked[!marked %in% ends]
+    graphics::points(x$x[marked], x$y[marked], col = colour, pch = 1, cex = 1.2)
+    graphics::text(x$x[c(ends, marked)], x$y[c(ends, marked)],
+                   format_steps(time[c(ends, marked)]), pos = 4, cex = 0.75, col = "grey20")
+  }, ...)
+  invisible(x)
+}
+
+# Each run's track of centroids, x against y with north up, in the order of `at`; then
+# mark(rows, colour) with the rows of the run whose centroid is a place.
+draw_tracks <- function(x, at, col, xlab, ylab, main, mark, ...) {
+  col <- check_colours(col, NULL, "one per run, recycled")
   south <- identical(attr(x, "settings")$y_grows, "south")
   ylim <- value_range(x$y)
   graphics::plot(
     value_range(x$x), ylim, ylim = if (south) rev(ylim) else ylim, type = "n", asp = 1,
     xlab = xlab,
-    ylab = if (is.null(ylab)) paste0("y (", if (south) "north is up, y grows down" else "north is up", ")") else ylab,
+    ylab = if (is.null(ylab)) paste0("y (north is up", if (south) ", y grows down", ")") else ylab,
     main = main, ...
   )
   runs <- run_ids(x)
   col <- rep_len(col, length(unique(runs)))
-  key <- step_key(time)
   for (i in seq_along(unique(runs))) {
     rows <- which(runs == unique(runs)[i])
-    rows <- rows[order(key[rows])]
+    rows <- rows[order(at[rows])]
     graphics::lines(x$x[rows], x$y[rows], col = col[i])
     graphics::points(x$x[rows], x$y[rows], col = col[i], pch = 20, cex = 0.7)
     drawn <- rows[is.finite(x$x[rows]) & is.finite(x$y[rows])]
     if (length(drawn) > 0) {
-      ends <- unique(drawn[c(1, length(drawn))])
-      marked <- drawn[seq(1, length(drawn), by = mark_spacing(length(drawn)))]
-      marked <- marked[!marked %in% ends]
-      graphics::points(x$x[marked], x$y[marked], col = col[i], pch = 1, cex = 1.2)
-      graphics::text(x$x[c(ends, marked)], x$y[c(ends, marked)],
-                     format_steps(time[c(ends, marked)]), pos = 4, cex = 0.75, col = "grey20")
+      mark(drawn, col[i])
     }
   }
-  invisible(x)
 }
 
 # Every how many steps a track is marked: 1, 2, 5, 10, 20, 50, ... steps, the fewest

@@ -9,7 +9,7 @@ new_result <- function(table, class, settings) {
 result_titles <- c(
   tundrel_edges = "Range edges", tundrel_centroids = "Population centroids",
   tundrel_areas = "Minimum convex polygon areas", tundrel_rates = "Edge shift rates",
-  tundrel_summary = "Summary across runs"
+  tundrel_summary = "Summary across runs", tundrel_range = "Range change"
 )
 
 #' Print a result of the package
@@ -124,7 +124,7 @@ describe_settings <- function(settings) {
   }
   shown <- settings[intersect(
     c("data", "start_year", "axis", "threshold", "burn_in", "min_occupied_years", "smoothing",
-      "window", "y_grows", "weighted", "value", "level"),
+      "window", "y_grows", "weighted", "value", "level", "occupied_above", "both_times"),
     names(settings)
   )]
   if (!is.null(shown$start_year)) {

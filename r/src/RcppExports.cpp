@@ -86,6 +86,43 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// file_range
+SEXP file_range(std::string file, int start_year, int burn_in, double occupied_above, bool both_times);
+RcppExport SEXP _tundrel_file_range(SEXP fileSEXP, SEXP start_yearSEXP, SEXP burn_inSEXP, SEXP occupied_aboveSEXP, SEXP both_timesSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< std::string >::type file(fileSEXP);
+    Rcpp::traits::input_parameter< int >::type start_year(start_yearSEXP);
+    Rcpp::traits::input_parameter< int >::type burn_in(burn_inSEXP);
+    Rcpp::traits::input_parameter< double >::type occupied_above(occupied_aboveSEXP);
+    Rcpp::traits::input_parameter< bool >::type both_times(both_timesSEXP);
+    rcpp_result_gen = Rcpp::wrap(file_range(file, start_year, burn_in, occupied_above, both_times));
+    return rcpp_result_gen;
+END_RCPP
+}
+// table_range
+SEXP table_range(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, SEXP area, double resolution, bool lonlat, bool y_north, int burn_in, double occupied_above, bool both_times, SEXP steps);
+RcppExport SEXP _tundrel_table_range(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP areaSEXP, SEXP resolutionSEXP, SEXP lonlatSEXP, SEXP y_northSEXP, SEXP burn_inSEXP, SEXP occupied_aboveSEXP, SEXP both_timesSEXP, SEXP stepsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type site(siteSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type site_names(site_namesSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type y(ySEXP);
+    Rcpp::traits::input_parameter< SEXP >::type year(yearSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type abundance(abundanceSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type area(areaSEXP);
+    Rcpp::traits::input_parameter< double >::type resolution(resolutionSEXP);
+    Rcpp::traits::input_parameter< bool >::type lonlat(lonlatSEXP);
+    Rcpp::traits::input_parameter< bool >::type y_north(y_northSEXP);
+    Rcpp::traits::input_parameter< int >::type burn_in(burn_inSEXP);
+    Rcpp::traits::input_parameter< double >::type occupied_above(occupied_aboveSEXP);
+    Rcpp::traits::input_parameter< bool >::type both_times(both_timesSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type steps(stepsSEXP);
+    rcpp_result_gen = Rcpp::wrap(table_range(site, site_names, x, y, year, abundance, area, resolution, lonlat, y_north, burn_in, occupied_above, both_times, steps));
+    return rcpp_result_gen;
+END_RCPP
+}
 // mp_tables
 SEXP mp_tables(std::string file, int startYear);
 RcppExport SEXP _tundrel_mp_tables(SEXP fileSEXP, SEXP startYearSEXP) {
@@ -254,6 +291,8 @@ static const R_CallMethodDef CallEntries[] = {
     {"_tundrel_grid_add", (DL_FUNC) &_tundrel_grid_add, 4},
     {"_tundrel_grid_finish", (DL_FUNC) &_tundrel_grid_finish, 2},
     {"_tundrel_run_program", (DL_FUNC) &_tundrel_run_program, 1},
+    {"_tundrel_file_range", (DL_FUNC) &_tundrel_file_range, 5},
+    {"_tundrel_table_range", (DL_FUNC) &_tundrel_table_range, 14},
     {"_tundrel_mp_tables", (DL_FUNC) &_tundrel_mp_tables, 2},
     {"_tundrel_first_na", (DL_FUNC) &_tundrel_first_na, 1},
     {"_tundrel_file_edges", (DL_FUNC) &_tundrel_file_edges, 8},
