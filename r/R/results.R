@@ -122,11 +122,24 @@ describe_settings <- function(settings) {
   if (is.null(settings)) {
     return("")
   }
+  if (identical(settings$axis_kind, "column")) {
+    settings$axis <- settings$axis_column
+  } else if (identical(settings$axis_kind, "bearing")) {
+    settings$axis <- settings$bearing
+  }
+  if (identical(settings$values, "count")) {
+    settings$values <- NULL
+  }
+  if (isTRUE(settings$lonlat)) {
+    settings$coordinates <- "longitude and latitude"
+  }
   shown <- settings[intersect(
     c("data", "start_year", "axis", "threshold", "burn_in", "min_occupied_years", "smoothing",
-      "window", "y_grows", "weighted", "value", "level", "occupied_above", "both_times"),
+      "window", "y_grows", "coordinates", "values", "weighted", "value", "level",
+      "occupied_above", "both_times"),
     names(settings)
   )]
+  shown <- Filter(Negate(is.null), shown)
   if (!is.null(shown$start_year)) {
     shown$y_grows <- NULL # that of MP files
   }

@@ -126,7 +126,7 @@ test_that("bad arguments and areas are refused with a message that says what to 
 
 test_that("prints its settings, and plots the track or the areas", {
   change <- range_change(three_sites(), resolution = 1, occupied_above = 1)
-  expect_output(print(change), "Range change of 1 run, 2000 to 2005: 3 rows")
+  expect_output(print(change), "Range change of 1 run, 2000 to 2005, 3 time steps: 3 rows")
   expect_output(print(change), "occupied_above 1")
   track <- drawn_lines(plot(change))
   expect_length(track, 1)
