@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <tundrel/analysis/QuantilePositions.hpp>
 #include <tundrel/analysis/TCentroidTools.hpp>
 #include <tundrel/model/TCentroids.hpp>
 #include <tundrel/model/TPatches.hpp>
@@ -176,6 +177,18 @@ void BM_EdgeRun(benchmark::State& state) {
   SetValuesProcessed(state);
 }
 
+// Positions at five quantiles from one end, against the edge run on the same collection.
+void BM_QuantilePositions(benchmark::State& state) {
+  TPatches* patches = Patches(state.range(0), state.range(1));
+  const std::vector<double> p = {0.025, 0.1, 0.5, 0.9, 0.975};
+  for (auto _ : state) {
+    TCentroidTools::QuantileSeries series =
+        TCentroidTools::GetQuantilePositions(patches, 'Y', false, p);
+    benchmark::DoNotOptimize(series.positions.data());
+  }
+  SetValuesProcessed(state);
+}
+
 // The area of every year's occupied patches, against the edge run on the same collection.
 void BM_MCPAreas(benchmark::State& state) {
   TPatches* patches = Patches(state.range(0), state.range(1));
@@ -235,6 +248,7 @@ BENCHMARK(BM_EdgeCentroids)
     ->Args({2000, 200, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeRun)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantilePositions)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MCPAreas)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Shifts)->Args({500, 200})->Args({100, 1000});
 BENCHMARK(BM_Smoothing)
