@@ -5,6 +5,14 @@ run_program <- function(arguments) {
     .Call(`_tundrel_run_program`, arguments)
 }
 
+file_quantiles <- function(file, start_year, axis, from_smallest, p, burn_in) {
+    .Call(`_tundrel_file_quantiles`, file, start_year, axis, from_smallest, p, burn_in)
+}
+
+table_quantiles <- function(site, site_names, x, y, year, abundance, resolution, y_north, steps, axis, from_smallest, p, burn_in) {
+    .Call(`_tundrel_table_quantiles`, site, site_names, x, y, year, abundance, resolution, y_north, steps, axis, from_smallest, p, burn_in)
+}
+
 mp_tables <- function(file, startYear) {
     .Call(`_tundrel_mp_tables`, file, startYear)
 }
