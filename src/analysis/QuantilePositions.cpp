@@ -122,6 +122,16 @@ class QuantileWalk {
   std::vector<PopulationColumn> columns;
 };
 
+// A sum below which the share sum / total is surely below `share`, so that the walk
+// divides only near a quantile: p * total lowered by far more than the rounding of the
+// products and of the division can raise it. Where the bound is not a normal number the
+// rounding is not relative, and every sum is divided.
+double BelowShare(double share, double total) {
+  double bound = share * total * (1 - 0x1p-50);
+  return bound >= std::numeric_limits<double>::min() ? bound
+                                                     : -std::numeric_limits<double>::infinity();
+}
+
 // The positions at p of the block's step j, written into `row` (left NaN where the step
 // has none). `between` lists the p strictly between 0 and 1, ascending: the first position
 // that reaches a p never comes before the one that reaches a smaller p, so one pass along
@@ -142,23 +152,29 @@ void Resolve(const QuantileWalk& walk, const double* sums, const Mask* held, std
   if (!(total > 0) || std::isinf(total))
     return;
   std::size_t next = 0;
-  double previousShare = 0;
+  double below = BelowShare(p[between[next]], total);
   std::size_t previous = first;
   for (std::size_t at = first; at <= last && next < between.size(); ++at) {
     if (!holds(at))
       continue;
+    if (sums[at] < below) {
+      previous = at;
+      continue;
+    }
     double share = sums[at] / total;
     for (; next < between.size() && p[between[next]] <= share; ++next) {
       double target = p[between[next]];
       double position = walk.Coordinate(at);
       if (at != first && target != share) {
         double before = walk.Coordinate(previous);
+        double previousShare = sums[previous] / total;
         position =
             before + (target - previousShare) / (share - previousShare) * (position - before);
       }
       row[between[next]] = position;
     }
-    previousShare = share;
+    if (next < between.size())
+      below = BelowShare(p[between[next]], total);
     previous = at;
   }
   for (std::size_t k = 0; k < p.size(); ++k) {
