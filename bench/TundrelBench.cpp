@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <tundrel/analysis/RangeSteps.hpp>
+#include <tundrel/analysis/QuantilePositions.hpp>
 #include <tundrel/analysis/TCentroidTools.hpp>
 #include <tundrel/model/TCentroids.hpp>
 #include <tundrel/model/TPatches.hpp>
@@ -177,6 +178,18 @@ void BM_EdgeRun(benchmark::State& state) {
   SetValuesProcessed(state);
 }
 
+// Positions at five quantiles from one end, against the edge run on the same collection.
+void BM_QuantilePositions(benchmark::State& state) {
+  TPatches* patches = Patches(state.range(0), state.range(1));
+  const std::vector<double> p = {0.025, 0.1, 0.5, 0.9, 0.975};
+  for (auto _ : state) {
+    TCentroidTools::QuantileSeries series =
+        TCentroidTools::GetQuantilePositions(patches, 'Y', false, p);
+    benchmark::DoNotOptimize(series.positions.data());
+  }
+  SetValuesProcessed(state);
+}
+
 // The area of every year's occupied patches, against the edge run on the same collection.
 void BM_MCPAreas(benchmark::State& state) {
   TPatches* patches = Patches(state.range(0), state.range(1));
@@ -253,6 +266,7 @@ BENCHMARK(BM_EdgeCentroids)
     ->Args({2000, 200, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeRun)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantilePositions)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MCPAreas)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangeSteps)
     ->ArgNames({"patches", "years", "both"})

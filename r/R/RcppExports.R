@@ -25,6 +25,14 @@ run_program <- function(arguments) {
     .Call(`_tundrel_run_program`, arguments)
 }
 
+file_quantiles <- function(file, start_year, axis, from_smallest, p, burn_in) {
+    .Call(`_tundrel_file_quantiles`, file, start_year, axis, from_smallest, p, burn_in)
+}
+
+table_quantiles <- function(site, site_names, x, y, year, abundance, resolution, y_north, steps, axis, from_smallest, p, burn_in) {
+    .Call(`_tundrel_table_quantiles`, site, site_names, x, y, year, abundance, resolution, y_north, steps, axis, from_smallest, p, burn_in)
+}
+
 file_range <- function(file, start_year, burn_in, occupied_above, both_times) {
     .Call(`_tundrel_file_range`, file, start_year, burn_in, occupied_above, both_times)
 }

@@ -9,7 +9,8 @@ new_result <- function(table, class, settings) {
 result_titles <- c(
   tundrel_edges = "Range edges", tundrel_centroids = "Population centroids",
   tundrel_areas = "Minimum convex polygon areas", tundrel_rates = "Edge shift rates",
-  tundrel_summary = "Summary across runs", tundrel_range = "Range change"
+  tundrel_summary = "Summary across runs", tundrel_range = "Range change",
+  tundrel_quantiles = "Edge positions at quantiles"
 )
 
 #' Print a result of the package
@@ -25,7 +26,8 @@ result_titles <- c(
 #' is that of the distinct steps the result holds.
 #'
 #' @param x A result of [range_edges()], [population_centroids()],
-#'   [mcp_areas()], [edge_shift_rate()] or [summarise_edges()].
+#'   [mcp_areas()], [edge_shift_rate()], [summarise_edges()] or
+#'   [edge_quantiles()].
 #' @param n How many rows to show; `Inf` for all.
 #' @param ... Passed on to [print.data.frame()].
 #' @return `x`, invisibly.

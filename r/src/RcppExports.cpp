@@ -86,6 +86,43 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// file_quantiles
+SEXP file_quantiles(std::string file, int start_year, std::string axis, bool from_smallest, Rcpp::NumericVector p, int burn_in);
+RcppExport SEXP _tundrel_file_quantiles(SEXP fileSEXP, SEXP start_yearSEXP, SEXP axisSEXP, SEXP from_smallestSEXP, SEXP pSEXP, SEXP burn_inSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< std::string >::type file(fileSEXP);
+    Rcpp::traits::input_parameter< int >::type start_year(start_yearSEXP);
+    Rcpp::traits::input_parameter< std::string >::type axis(axisSEXP);
+    Rcpp::traits::input_parameter< bool >::type from_smallest(from_smallestSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type p(pSEXP);
+    Rcpp::traits::input_parameter< int >::type burn_in(burn_inSEXP);
+    rcpp_result_gen = Rcpp::wrap(file_quantiles(file, start_year, axis, from_smallest, p, burn_in));
+    return rcpp_result_gen;
+END_RCPP
+}
+// table_quantiles
+SEXP table_quantiles(SEXP site, SEXP site_names, SEXP x, SEXP y, SEXP year, SEXP abundance, double resolution, bool y_north, SEXP steps, std::string axis, bool from_smallest, Rcpp::NumericVector p, int burn_in);
+RcppExport SEXP _tundrel_table_quantiles(SEXP siteSEXP, SEXP site_namesSEXP, SEXP xSEXP, SEXP ySEXP, SEXP yearSEXP, SEXP abundanceSEXP, SEXP resolutionSEXP, SEXP y_northSEXP, SEXP stepsSEXP, SEXP axisSEXP, SEXP from_smallestSEXP, SEXP pSEXP, SEXP burn_inSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::traits::input_parameter< SEXP >::type site(siteSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type site_names(site_namesSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type x(xSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type y(ySEXP);
+    Rcpp::traits::input_parameter< SEXP >::type year(yearSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type abundance(abundanceSEXP);
+    Rcpp::traits::input_parameter< double >::type resolution(resolutionSEXP);
+    Rcpp::traits::input_parameter< bool >::type y_north(y_northSEXP);
+    Rcpp::traits::input_parameter< SEXP >::type steps(stepsSEXP);
+    Rcpp::traits::input_parameter< std::string >::type axis(axisSEXP);
+    Rcpp::traits::input_parameter< bool >::type from_smallest(from_smallestSEXP);
+    Rcpp::traits::input_parameter< Rcpp::NumericVector >::type p(pSEXP);
+    Rcpp::traits::input_parameter< int >::type burn_in(burn_inSEXP);
+    rcpp_result_gen = Rcpp::wrap(table_quantiles(site, site_names, x, y, year, abundance, resolution, y_north, steps, axis, from_smallest, p, burn_in));
+    return rcpp_result_gen;
+END_RCPP
+}
 // file_range
 SEXP file_range(std::string file, int start_year, int burn_in, double occupied_above, bool both_times);
 RcppExport SEXP _tundrel_file_range(SEXP fileSEXP, SEXP start_yearSEXP, SEXP burn_inSEXP, SEXP occupied_aboveSEXP, SEXP both_timesSEXP) {
@@ -291,6 +328,8 @@ static const R_CallMethodDef CallEntries[] = {
     {"_tundrel_grid_add", (DL_FUNC) &_tundrel_grid_add, 4},
     {"_tundrel_grid_finish", (DL_FUNC) &_tundrel_grid_finish, 2},
     {"_tundrel_run_program", (DL_FUNC) &_tundrel_run_program, 1},
+    {"_tundrel_file_quantiles", (DL_FUNC) &_tundrel_file_quantiles, 6},
+    {"_tundrel_table_quantiles", (DL_FUNC) &_tundrel_table_quantiles, 13},
     {"_tundrel_file_range", (DL_FUNC) &_tundrel_file_range, 5},
     {"_tundrel_table_range", (DL_FUNC) &_tundrel_table_range, 14},
     {"_tundrel_mp_tables", (DL_FUNC) &_tundrel_mp_tables, 2},
