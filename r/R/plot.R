@@ -127,9 +127,15 @@ plot.tundrel_edges <- function(x, value = NULL, col = c("#2166ac", "#b2182b"), x
 plot.tundrel_summary <- function(x, col = c("#2166ac", "#b2182b"), xlab = NULL, ylab = NULL,
                                  main = NULL, legend = "auto", ...) {
   check_result_columns(x, c("edge", "est", "lwr", "upr"), "summarise_edges")
-  col <- check_colours(col, 2, "the first edge's (north or west) and the second's")
-  legend <- check_legend(legend)
   edges <- edge_levels(x$edge)
+  # A summary of quantiles has a series per p: as many colours, from a palette by default.
+  series <- max(2, length(edges))
+  if (missing(col) && series > 2) {
+    col <- grDevices::hcl.colors(series, "Dark 3")
+  }
+  col <- check_colours(col, series, if (series > 2) "one per quantile" else
+    "the first edge's (north or west) and the second's")
+  legend <- check_legend(legend)
   value <- attr(x, "settings")$value
   if (!any(c("time", "year") %in% names(x))) {
     return(plot_rate_summary(x, edges, col, value, xlab, main, ...))

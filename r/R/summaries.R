@@ -18,7 +18,13 @@
 #' UTC) or, given a `year` column with their times, labels in the order of
 #' those times.
 #'
-#' @param data What [range_edges()] or [edge_shift_rate()] returns; or
+#' A summary of [edge_quantiles()]'s positions goes by time step and `p`
+#' instead of edge: the value is `shift_km` (or `shift` along a column), and
+#' `p_shift` is the share of runs whose position moved the axis's positive way
+#' (north, east, up, ahead); its `edge` column names each `p` for the plot.
+#'
+#' @param data What [range_edges()], [edge_quantiles()] or [edge_shift_rate()]
+#'   returns; or
 #'   anything that [range_edges()] takes (MP files, what [read_mp()] returns, a
 #'   data frame of abundances, a list of them, a raster), whose edges are then
 #'   computed first with the arguments in `...`.
@@ -72,6 +78,46 @@ summarise_edges.default <- function(data, value = NULL, level = 0.95, ...) {
     return(summarise_edge_table(data, value, level))
   }
   summarise_edge_table(range_edges(data, ...), value, level)
+}
+
+#' @rdname summarise_edges
+#' @usage NULL
+#' @export
+summarise_edges.tundrel_quantiles <- function(data, value = NULL, level = 0.95, ...) {
+  check_no_more(..., fun = "summarise_edges")
+  if (is.null(value)) {
+    value <- if (all(is.na(data$shift_km))) "shift" else "shift_km"
+  }
+  if (!is.character(value) || length(value) != 1 ||
+        !value %in% c("shift_km", "shift", "position")) {
+    argument_error("`value` of quantiles must be \"shift_km\", \"shift\" or \"position\", ",
+                   "not ", describe(value), ".")
+  }
+  check_level(level)
+  if (nrow(data) == 0) {
+    argument_error("`data` has no rows: there is nothing to summarise.")
+  }
+  time <- table_times(data)
+  runs <- run_ids(data)
+  groups <- split(seq_len(nrow(data)),
+                  interaction(step_rank(time), data$p, drop = TRUE, lex.order = TRUE))
+  first <- vapply(groups, `[`, integer(1), 1)
+  statistics <- lapply(groups, function(rows) {
+    values <- data[[value]][rows]
+    c(spread(values, level),
+      list(p_shift = if (value == "position") NA_real_ else share_toward(values, 1)))
+  })
+  quantile <- factor(paste("p", data$p[first]), levels = paste("p", sort(unique(data$p))))
+  summary <- new_data_frame(c(
+    list(time = time[first]),
+    if ("year" %in% names(data)) list(year = data$year[first]),
+    list(p = data$p[first], edge = quantile),
+    bind_records(statistics)
+  ))
+  settings <- attr(data, "settings")
+  settings[c("value", "level", "runs")] <- list(value, level, length(unique(runs)))
+  settings$in_km <- value == "shift_km"
+  new_result(summary, "tundrel_summary", settings)
 }
 
 #' @rdname summarise_edges
@@ -255,6 +301,7 @@ edge_direction <- function(edge, value) {
 
 # The share of runs (with a value) whose shift goes the edge's named way.
 share_toward <- function(values, toward) {
+  toward <- rep_len(toward, length(values))
   kept <- !is.na(values)
   if (!any(kept)) {
     return(NA_real_)

@@ -12,10 +12,10 @@
 \usage{
 edge_quantiles(
   data,
+  start_year,
   p = c(0.025, 0.975),
   axis = "Y",
   burn_in = 0,
-  start_year,
   resolution = NULL,
   y_grows = c("north", "south"),
   columns = NULL,
@@ -32,18 +32,21 @@ edge_quantiles(
 \item{data}{MP files, what \code{\link[=read_mp]{read_mp()}} returns, a data frame, a list of data
 frames or a raster: see above.}
 
-\item{p}{The shares at which positions are taken: numbers from 0 to 1, each
-once. With MP files name \code{start_year}, which comes after it:
-\code{edge_quantiles(file, start_year = 1990)}.}
+\item{start_year}{For MP files, and required with them: the year of the
+first population value of every patch, a whole number.}
 
-\item{axis}{\code{"Y"} (positions counted from the south) or \code{"X"} (from the
-west).}
+\item{p}{The shares at which positions are taken: numbers from 0 to 1, each
+once.}
+
+\item{axis}{\code{"Y"} (positions counted from the south), \code{"X"} (from the
+west), the name of a numeric column of a table (counted from its smallest
+value; positions and shifts in the column's units, \code{shift_km} \code{NA}), or a
+bearing in degrees from north (counted from behind: positions are
+distances along the bearing from the range's weighted centroid in the
+reference step, in coordinate units); see "Any axis" in \code{\link[=range_edges]{range_edges()}}.}
 
 \item{burn_in}{Number of leading time steps left out: the reference step is
 the step at this position (0 for the first).}
-
-\item{start_year}{For MP files, and required with them: the year of the
-first population value of every patch, a whole number.}
 
 \item{resolution}{Kilometres per coordinate unit of a table without \code{crs},
 or of a raster without a coordinate reference system: \code{NULL} (the

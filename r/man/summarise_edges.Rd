@@ -3,13 +3,15 @@
 \name{summarise_edges}
 \alias{summarise_edges}
 \alias{summarise_edges.default}
+\alias{summarise_edges.tundrel_quantiles}
 \alias{summarise_edges.tundrel_rates}
 \title{Edge shifts across replicate runs}
 \usage{
 summarise_edges(data, value = NULL, level = 0.95, ...)
 }
 \arguments{
-\item{data}{What \code{\link[=range_edges]{range_edges()}} or \code{\link[=edge_shift_rate]{edge_shift_rate()}} returns; or
+\item{data}{What \code{\link[=range_edges]{range_edges()}}, \code{\link[=edge_quantiles]{edge_quantiles()}} or \code{\link[=edge_shift_rate]{edge_shift_rate()}}
+returns; or
 anything that \code{\link[=range_edges]{range_edges()}} takes (MP files, what \code{\link[=read_mp]{read_mp()}} returns, a
 data frame of abundances, a list of them, a raster), whose edges are then
 computed first with the arguments in \code{...}.}
@@ -66,6 +68,11 @@ is summarised by year, and a \code{time} that came back as text is read as
 numbers, dates (\code{"2020-01-06"}), date-times (\code{"2020-01-06 12:00:00"}, as
 UTC) or, given a \code{year} column with their times, labels in the order of
 those times.
+
+A summary of \code{\link[=edge_quantiles]{edge_quantiles()}}'s positions goes by time step and \code{p}
+instead of edge: the value is \code{shift_km} (or \code{shift} along a column), and
+\code{p_shift} is the share of runs whose position moved the axis's positive way
+(north, east, up, ahead); its \code{edge} column names each \code{p} for the plot.
 }
 \examples{
 valley <- system.file("extdata", "valley.mp", package = "tundrel")

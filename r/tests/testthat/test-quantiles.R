@@ -148,3 +148,21 @@ test_that("quantiles take any axis: a column in its units, a bearing along it", 
   north <- edge_quantiles(moving_counts, p = c(0.1, 0.9), axis = 0, resolution = 2)
   expect_equal(north$shift_km, along_y$shift_km, tolerance = 1e-12)
 })
+
+test_that("quantiles summarise by time step and p, with the share of runs that moved north", {
+  # Sites at y 0 and 10, 1 each in the first year: the share reaches 1/2 at the first
+  # site, so the median is at y 0. Second year, three runs: (1, 3) puts the median at
+  # 0 + (0.5 - 0.25) / (1 - 0.25) * 10 = 10/3, north; (1, 1) keeps it at 0; (3, 1) at 0
+  # too (3/4 is reached at y 0). One run of three moved north; the median run did not.
+  second <- list(c(1, 3), c(1, 1), c(3, 1))
+  runs <- lapply(second, function(pair) {
+    data.frame(x = 0, y = c(0, 10, 0, 10), year = rep(1:2, each = 2), abundance = c(1, 1, pair))
+  })
+  summary <- summarise_edges(edge_quantiles(runs, p = 0.5, resolution = 1))
+  expect_identical(summary$p_shift, c(0, 1 / 3))
+  expect_identical(summary$est, c(0, 0))
+  expect_identical(summary$upr[2] > 3, TRUE)
+  three <- summarise_edges(edge_quantiles(runs, p = c(0.1, 0.5, 0.9), resolution = 1))
+  medians <- Filter(function(line) line$lwd == 3, drawn_lines(plot(three)))
+  expect_length(unique(vapply(medians, `[[`, "", "col")), 3)
+})
