@@ -82,6 +82,18 @@ test_that("time steps are the ones the data holds, of any kind, in time order", 
   expect_identical(unique(edges$year), c(-21000, -6000, 0, 2070))
 })
 
+test_that("irregular years give one row per year present and a rate from the real gaps", {
+  # Two sites per year, 1 km apart in y, the pair 2 km further north each year: with
+  # threshold 1 both edges are the pair's centre, at 2 (year - 2003) + 0.5 km.
+  years <- c(2003, 2005, 2007, 2010, 2016)
+  survey <- data.frame(x = 0, y = rep(2 * (years - 2003), each = 2) + c(0, 1),
+                       year = rep(years, each = 2), abundance = 1)
+  edges <- range_edges(survey, threshold = 1, resolution = 1)
+  expect_identical(unique(edges$year), as.integer(years))
+  expect_equal(edges$shift_north_km[edges$edge == "north"], 2 * (years - 2003))
+  expect_equal(edge_shift_rate(edges)$rate, c(2, 2))
+})
+
 test_that("a time step whose rows are all NA is a step without population", {
   counts <- data.frame(x = c(0, 10, 0, 10, 0, 10), y = 0, year = rep(2001:2003, each = 2),
                        abundance = c(1, 3, NA, NA, 2, 2))
