@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include <tundrel/analysis/RangeSteps.hpp>
 #include <tundrel/analysis/QuantilePositions.hpp>
+#include <tundrel/analysis/RangeSteps.hpp>
 #include <tundrel/analysis/TCentroidTools.hpp>
 #include <tundrel/model/TCentroids.hpp>
 #include <tundrel/model/TPatches.hpp>

@@ -50,8 +50,8 @@ inline int YearForR(long year) {
 // the southern edge, with the edge's centre in that year; and each edge's centre in the
 // reference year (`ref_x`, `ref_y`: north, south), from which R measures shifts in
 // longitude and latitude.
-inline Rcpp::List EdgeRowsOf(const tundrel::RunSettings& settings,
-                             const tundrel::EdgeSeries& edges, double resolution) {
+inline Rcpp::List EdgeRowsOf(const tundrel::RunSettings& settings, const tundrel::EdgeSeries& edges,
+                             double resolution) {
   using tundrel::TCentroids;
   using tundrel::TPoint;
   FirstReportYear(settings, edges);
@@ -75,7 +75,8 @@ inline Rcpp::List EdgeRowsOf(const tundrel::RunSettings& settings,
       ++row;
     }
   }
-  long reference = edges.northCentroids->GetYearList().at(static_cast<std::size_t>(settings.burnIn));
+  long reference =
+      edges.northCentroids->GetYearList().at(static_cast<std::size_t>(settings.burnIn));
   for (int e = 0; e < 2; ++e) {
     TCentroids* centroids = e == 0 ? edges.northCentroids.get() : edges.southCentroids.get();
     std::unique_ptr<TPoint> centre(centroids->GetCoords(reference));
