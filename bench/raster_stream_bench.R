@@ -108,7 +108,7 @@ table_run <- function(table) {
   s <- settings()
   tundrel:::table_edges(table$site, NULL, table$x, table$y, table$year, table$abundance, 1, TRUE,
                         s$axis, s$threshold, s$burn_in, s$min_occupied_years, s$smoothing,
-                        s$window)
+                        s$window, NULL, FALSE)
 }
 
 # One kind of run in this process: "time SECONDS PEAK_BEYOND BEFORE PEAK" (MiB), medians of
