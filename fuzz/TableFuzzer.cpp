@@ -11,6 +11,7 @@
 // and the coded form of one table must agree, message for message. A loaded collection then
 // goes through the analysis of a run.
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -200,6 +201,7 @@ Expected Expect(const Table& table, Form form) {
         expected.valid &&
         std::set<std::string>(table.names.begin(), table.names.end()).size() == table.names.size();
   std::set<std::pair<std::string, long>> seenYears;
+  std::map<long, std::array<double, 3>> magnitudes;
   for (std::size_t row = 0; row < rows && expected.valid; ++row) {
     double x = table.columns[kX][row], y = table.columns[kY][row];
     double year = table.columns[kYear][row];
@@ -223,8 +225,23 @@ Expected Expect(const Table& table, Form form) {
       break;
     }
     double abundance = table.columns[kAbundance][row];
-    if (!std::isnan(abundance))
+    if (std::isinf(abundance)) {
+      expected.valid = false;
+      break;
+    }
+    if (!std::isnan(abundance)) {
       site.populations[key] = abundance;
+      // A year whose abundances, or their products with x or y, add up past the largest
+      // double is refused, whatever the order of its rows.
+      std::array<double, 3>& sums = magnitudes[key];
+      sums[0] += std::fabs(abundance);
+      sums[1] += std::fabs(x) * std::fabs(abundance);
+      sums[2] += std::fabs(y) * std::fabs(abundance);
+      if (!(std::isfinite(sums[0]) && std::isfinite(sums[1]) && std::isfinite(sums[2]))) {
+        expected.valid = false;
+        break;
+      }
+    }
   }
   return expected;
 }
