@@ -42,6 +42,10 @@ std::vector<Index> detail::SelectionOrder(std::vector<double> values) {
     }
     return order;
   }
+  // Values already in order, as the rows of a north-up raster along Y are: each step picks
+  // its own position (the smallest, and the lowest among equal ones), so nothing moves.
+  if (std::is_sorted(values.begin(), values.end()))
+    return order;
   constexpr Index kDone = static_cast<Index>(-1);
   std::size_t leaves = 1;
   while (leaves < count)

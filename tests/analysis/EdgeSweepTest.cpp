@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
@@ -228,6 +229,21 @@ TEST(EdgeSweep, SortOnOrdinateOfManyTiesWithoutNaN) {
     ASSERT_EQ(TCentroidTools::SortOnOrdinate(built.get(), 'Y'), ReferenceSort(patches, 'Y'))
         << "round " << round;
   }
+}
+
+TEST(EdgeSweep, SortOnOrdinateOfCoordinatesAlreadyInOrder) {
+  // Names in the order of their coordinates, ten to a coordinate, as the cells of a raster's
+  // rows are: the selection sort moves nothing.
+  Collection patches;
+  for (int i = 0; i < 200; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "P%03d", i);
+    patches[name] = Patch{static_cast<double>(i % 10), static_cast<double>(i / 10) - 5, {}};
+  }
+  std::unique_ptr<TPatches> built = Build(patches);
+  std::vector<std::string> sorted = TCentroidTools::SortOnOrdinate(built.get(), 'Y');
+  EXPECT_EQ(sorted, ReferenceSort(patches, 'Y'));
+  EXPECT_EQ(sorted, built->GetNames());
 }
 
 TEST(EdgeSweep, EdgeCentroidSeriesMatchThePlainSteps) {
