@@ -12,6 +12,7 @@
 #include <tundrel/model/TundrelError.hpp>
 #include <tundrel/util/Interruption.hpp>
 #include "analysis/AnalysisInternals.hpp"
+#include "util/SumBound.hpp"
 
 namespace tundrel {
 
@@ -152,24 +153,9 @@ void GridEdgeRun::RequireLayer(std::span<const double> values, Stage expected,
   }
 }
 
-// The bound of every sum of a layer's values and of their products with x or y, in any
-// order, as the table loader checks a year: if it stays finite, so do the edges' sums.
-struct GridEdgeRun::Magnitudes {
-  double sums[3] = {0, 0, 0};
-  void Add(double x, double y, double value) {
-    double size = std::fabs(value);
-    sums[0] += size;
-    sums[1] += std::fabs(x) * size;
-    sums[2] += std::fabs(y) * size;
-  }
-  bool Finite() const {
-    return std::isfinite(sums[0]) && std::isfinite(sums[1]) && std::isfinite(sums[2]);
-  }
-};
-
 void GridEdgeRun::ScanLayer(std::span<const double> values, long layer) {
   RequireLayer(values, Stage::kScanning, "ScanLayer");
-  Magnitudes magnitudes;
+  SumBound magnitudes;
   ForEachValue(values, [&](std::size_t cell, Place place, double value) {
     if (std::isinf(values[cell])) {
       throw TundrelError(CellText(cell, layer) + ": the value is " + NumberText(values[cell]) +
@@ -191,7 +177,7 @@ void GridEdgeRun::ScanLayer(std::span<const double> values, long layer) {
 
 // Follows the sums cell by cell to the one at which they overflow.
 void GridEdgeRun::ThrowOverflow(std::span<const double> values, long layer) const {
-  Magnitudes magnitudes;
+  SumBound magnitudes;
   std::size_t overflow = 0;
   ForEachValue(values, [&](std::size_t cell, Place place, double value) {
     magnitudes.Add(columnX[place.column], rowY[place.row], value);

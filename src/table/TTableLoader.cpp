@@ -1,7 +1,6 @@
 #include <tundrel/table/TTableLoader.hpp>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "table/SiteCoder.hpp"
 #include "table/SiteNames.hpp"
 #include "table/YearSorter.hpp"
+#include "util/SumBound.hpp"
 
 namespace tundrel {
 
@@ -99,8 +99,7 @@ class CodedTable {
 
   TPatches* Load(double resolution) {
     std::string badRow = ScanRows();
-    if (badRow.empty() && !(std::isfinite(magnitudes[0]) && std::isfinite(magnitudes[1]) &&
-                            std::isfinite(magnitudes[2])))
+    if (badRow.empty() && !magnitudes.Finite())
       badRow = FindOverflow();
     std::unique_ptr<TPatches> patches(new TPatches());
     patches->SetResolution(resolution);
@@ -187,34 +186,25 @@ class CodedTable {
           yearsWithoutValue.push_back(year);
       } else {
         ++site.values;
-        AddMagnitudes(magnitudes, x, y, abundance);
+        magnitudes.Add(x, y, abundance);
       }
       goodRows = row + 1;
     }
     return {};
   }
 
-  // What bounds every sum of a year's abundances and of their products with x and y, in
-  // any order: if these stay finite, so do the analysis's sums.
-  static void AddMagnitudes(double* sums, double x, double y, double abundance) {
-    double size = std::fabs(abundance);
-    sums[0] += size;
-    sums[1] += std::fabs(x) * size;
-    sums[2] += std::fabs(y) * size;
-  }
-
   // The magnitudes of all rows together passed the largest double: find the row at which
   // those of one year do, if any.
   std::string FindOverflow() {
-    std::map<long, std::array<double, 3>> byYear;
+    std::map<long, SumBound> byYear;
     for (std::size_t row = 0; row < goodRows; ++row) {
       double abundance = columns.abundance[row];
       if (std::isnan(abundance))
         continue;
       auto year = static_cast<long>(columns.years[row]);
-      double* sums = byYear[year].data();
-      AddMagnitudes(sums, columns.x[row], columns.y[row], abundance);
-      if (!(std::isfinite(sums[0]) && std::isfinite(sums[1]) && std::isfinite(sums[2]))) {
+      SumBound& sums = byYear[year];
+      sums.Add(columns.x[row], columns.y[row], abundance);
+      if (!sums.Finite()) {
         return RowText(row) + ": the abundances of year " + std::to_string(year) +
                ", or their products with x or y, add up beyond the largest number (about "
                "1.8e308)";
@@ -305,7 +295,7 @@ class CodedTable {
   std::vector<Site> sites;
   std::size_t goodRows = 0;
   bool yearsAscend = true;
-  double magnitudes[3] = {0, 0, 0};
+  SumBound magnitudes;                  // of every row with a value
   std::vector<long> yearsWithoutValue;  // each site's years, in the order of its rows
 };
 

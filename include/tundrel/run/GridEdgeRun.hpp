@@ -65,7 +65,6 @@ class GridEdgeRun {
   struct Place {
     std::size_t row, column;
   };
-  struct Magnitudes;
 
   std::size_t Cells() const { return columnX.size() * rowY.size(); }
   double WeightOf(std::size_t row) const { return rowWeights.empty() ? 1.0 : rowWeights[row]; }
