@@ -81,14 +81,19 @@ axis_source <- function(source, settings) {
   source
 }
 
-# The population-weighted centroid of the reference step (the step at position burn_in),
-# over every site with a value there.
+# The population-weighted centroid of the reference step (the step at position burn_in).
 reference_centroid <- function(source, burn_in) {
   steps <- sort(unique(source$year))
   if (burn_in >= length(steps)) {
     return(c(0, 0)) # the library says that there is nothing to report
   }
-  rows <- source$year == steps[burn_in + 1] & !is.na(source$abundance)
+  step_centroid(source, steps[burn_in + 1])
+}
+
+# The population-weighted centroid of one time step of a table, over every site with a
+# value in it.
+step_centroid <- function(source, step) {
+  rows <- source$year == step & !is.na(source$abundance)
   weight <- source$abundance[rows]
   c(sum(source$x[rows] * weight) / sum(weight), sum(source$y[rows] * weight) / sum(weight))
 }

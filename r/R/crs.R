@@ -106,14 +106,24 @@ coordinates_warning <- function(message) {
 # latitude, along the meridian from the edge's latitude in the reference step (its
 # centre there) to that latitude plus the shift, and along the parallel of that latitude.
 shift_km <- function(rows, lonlat) {
-  if (!lonlat) {
-    return(list(x = rows$shift_x * rows$resolution, y = rows$shift_y * rows$resolution))
-  }
   latitude <- rows$ref_y[rows$edge]
-  list(
-    x = rows$shift_x * parallel_km_per_degree(latitude),
-    y = meridian_arc_km(latitude, latitude + rows$shift_y)
-  )
+  list(x = axis_km(rows$shift_x, "X", latitude, lonlat, rows$resolution),
+       y = axis_km(rows$shift_y, "Y", latitude, lonlat, rows$resolution))
+}
+
+# Kilometres of shifts along one axis: planar, times the kilometres per unit; in longitude
+# and latitude, along the meridian from `latitude` to `latitude` plus the shift (Y), or
+# along the parallel of `latitude` (X).
+axis_km <- function(shift, axis, latitude, lonlat, resolution) {
+  if (!lonlat) {
+    return(shift * resolution)
+  }
+  latitude <- rep_len(latitude, length(shift))
+  if (axis == "Y") {
+    meridian_arc_km(latitude, latitude + shift)
+  } else {
+    shift * parallel_km_per_degree(latitude)
+  }
 }
 
 # The coordinates of a raster, from its coordinate reference system: longitude and

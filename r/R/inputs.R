@@ -79,14 +79,18 @@ analysis_inputs <- function(data, given, fun) {
        lonlat = lonlat)
 }
 
-check_y_grows <- function(y_grows) {
-  if (is.null(y_grows) || identical(y_grows, c("north", "south"))) {
-    return("north")
+check_y_grows <- function(y_grows) check_choice(y_grows, c("north", "south"), "y_grows")
+
+# One of `choices`, the first when not given (NULL, or the default vector itself).
+check_choice <- function(value, choices, name) {
+  if (is.null(value) || identical(value, choices)) {
+    return(choices[1])
   }
-  if (!is.character(y_grows) || length(y_grows) != 1 || !y_grows %in% c("north", "south")) {
-    argument_error("`y_grows` must be \"north\" or \"south\", not ", describe(y_grows), ".")
+  if (!is.character(value) || length(value) != 1 || !value %in% choices) {
+    argument_error("`", name, "` must be ", paste0("\"", choices, "\"", collapse = " or "),
+                   ", not ", describe(value), ".")
   }
-  y_grows
+  value
 }
 
 check_labels <- function(label, count, what) {
@@ -167,15 +171,7 @@ coordinate_y_grows <- function(y_grows, coordinates) {
   check_y_grows(y_grows)
 }
 
-check_values <- function(values) {
-  if (is.null(values) || identical(values, c("count", "density"))) {
-    return("count")
-  }
-  if (!is.character(values) || length(values) != 1 || !values %in% c("count", "density")) {
-    argument_error("`values` must be \"count\" or \"density\", not ", describe(values), ".")
-  }
-  values
-}
+check_values <- function(values) check_choice(values, c("count", "density"), "values")
 
 # A table's densities weighted by the area of their site: its `area` column, or the same
 # area for every site where the coordinates are planar.

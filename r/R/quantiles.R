@@ -204,26 +204,19 @@ quantiles_of_source <- function(source, settings) {
   ))
 }
 
-# Planar shifts times the kilometres per unit; in longitude and latitude, along the meridian
-# from the reference latitude, or along the parallel of the population's weighted centroid
-# in the reference step.
+# In longitude and latitude, along the meridian from the reference position, or along the
+# parallel of the population's weighted centroid in the reference step.
 quantile_shift_km <- function(source, resolution, reference_step, axis, shift, reference) {
   if (isTRUE(source$axis_units)) {
     return(rep(NA_real_, length(shift))) # the column's own units, not kilometres
   }
-  if (!isTRUE(source$lonlat)) {
-    return(shift * resolution)
+  lonlat <- isTRUE(source$lonlat)
+  latitude <- if (axis == "Y") {
+    reference
+  } else if (lonlat) {
+    step_centroid(source, reference_step)[2]
   }
-  if (axis == "Y") {
-    return(meridian_arc_km(reference, reference + shift))
-  }
-  latitude <- reference_latitude(source, reference_step)
-  shift * parallel_km_per_degree(rep(latitude, length(shift)))
-}
-
-reference_latitude <- function(source, step) {
-  held <- which(source$year == step & !is.na(source$abundance))
-  sum(source$y[held] * source$abundance[held]) / sum(source$abundance[held])
+  axis_km(shift, axis, latitude, lonlat, resolution)
 }
 
 empty_quantiles <- new_data_frame(list(

@@ -453,21 +453,16 @@ edge_table <- function(source, rows, settings) {
   if (!is.null(source$turn)) {
     rows <- turn_back(rows, source$turn)
   }
-  times <- step_times(rows$year, source$time)
   edge <- rows$edge
   attr(edge, "levels") <- axis_edge_names(settings)
   class(edge) <- "factor"
-  new_data_frame(c(
-    list(file = rep(source$label, length(rows$year)), time = times$time),
-    if (!is.null(times$year)) list(year = times$year),
-    list(
-      edge = edge,
-      x = rows$x,
-      y = rows$y,
-      shift_x = rows$shift_x,
-      shift_y = rows$shift_y,
-      shift_x_km = km$x,
-      shift_y_km = km$y
-    )
+  timed_rows(source, rows, list(
+    edge = edge,
+    x = rows$x,
+    y = rows$y,
+    shift_x = rows$shift_x,
+    shift_y = rows$shift_y,
+    shift_x_km = km$x,
+    shift_y_km = km$y
   ))
 }

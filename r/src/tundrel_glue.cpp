@@ -234,9 +234,11 @@ Rcpp::NumericVector finite_range(SEXP values) {
 }
 
 // Lengths on the WGS84 ellipsoid for shifts in longitude and latitude, element by element
-// (R recycles neither: the R side gives vectors of one length).
+// (R recycles neither: the R side gives vectors of one length, and a mismatch is refused).
 // [[Rcpp::export(rng = false)]]
 Rcpp::NumericVector meridian_arc_km(Rcpp::NumericVector from, Rcpp::NumericVector to) {
+  if (from.size() != to.size())
+    Rcpp::stop("meridian_arc_km(): `from` and `to` differ in length");
   Rcpp::NumericVector km(from.size());
   for (R_xlen_t i = 0; i < from.size(); ++i)
     km[i] = Geodesy::MeridianArcKm(from[i], to[i]);
