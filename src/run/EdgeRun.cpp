@@ -66,11 +66,8 @@ std::vector<long> RunYears(const RunSettings& settings, TPatches* patches) {
   TCentroidTools::RequireYearSpanWithinLimit(span);
   std::vector<long> years;
   years.reserve(static_cast<std::size_t>(span.Count()));
-  for (long year = span.first; span.Count() > 0; ++year) {
+  for (long year = span.first; year <= span.last; ++year)
     years.push_back(year);
-    if (year == span.last)
-      break;
-  }
   return years;
 }
 
