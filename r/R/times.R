@@ -4,8 +4,6 @@
 # the user gave) goes as its rank in time order, 1 for the earliest. The result's `time`
 # column turns the steps back into the input's own times.
 
-time_kinds <- c("years", "numbers", "labels", "Date", "POSIXct")
-
 # A column of times, checked, as list(steps, time): `steps` for the library, `time` what
 # step_times() needs to turn steps back (the kind, and for ranked kinds the distinct times
 # in order). `times` names the time of each label, for a column of labels.
